@@ -1,0 +1,33 @@
+# `make run` and `make test` do the whole set-up on a fresh Debian 12 machine.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CMAKE_ARGS ?=
+CTEST_ARGS ?=
+
+.PHONY: all deps configure build run test screenshots lupdate clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_ARGS)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/app/sonorift
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+screenshots: build
+	tools/screenshot.sh $(BUILD_DIR)
+
+lupdate: configure
+	cmake --build $(BUILD_DIR) --target lupdate
+
+clean:
+	rm -rf $(BUILD_DIR)

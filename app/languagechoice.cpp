@@ -1,0 +1,95 @@
+#include "app/languagechoice.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+namespace {
+
+const QString kRule = QString(40, QLatin1Char('='));
+
+} // namespace
+
+QString LanguageChoice::catalogPath(const QString &code)
+{
+    return QStringLiteral(":/translations/translations/Sonorift_%1.qm").arg(code);
+}
+
+LanguageChoice::Result LanguageChoice::choose(const QString &storedLanguage,
+                                              const QString &systemLocaleName)
+{
+    Result result;
+    if (!storedLanguage.isEmpty()) {
+        // Taken as stored, even when no catalogue exists for it.
+        result.code = storedLanguage;
+        result.log << QStringLiteral("✓ Using user-configured language: ") + storedLanguage;
+        return result;
+    }
+
+    const QString prefix = systemLocaleName.left(2);
+    result.log << QStringLiteral("System language detected: ") + systemLocaleName;
+
+    if (prefix == QLatin1String("zh")) {
+        if (systemLocaleName == QLatin1String("zh_CN") ||
+            systemLocaleName == QLatin1String("zh_SG")) {
+            result.code = QStringLiteral("en");
+            result.log << QStringLiteral("Simplified Chinese detected -> Using English");
+        } else if (systemLocaleName == QLatin1String("zh_TW") ||
+                   systemLocaleName == QLatin1String("zh_HK") ||
+                   systemLocaleName == QLatin1String("zh_MO")) {
+            result.code = QStringLiteral("zh_TW");
+            result.log << QStringLiteral("Traditional Chinese detected -> Using zh_TW");
+        } else {
+            result.code = QStringLiteral("en");
+        }
+    } else {
+        static const QStringList supported = {
+            QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr"),
+            QStringLiteral("es"), QStringLiteral("ja"), QStringLiteral("ko"),
+            QStringLiteral("nl"), QStringLiteral("pt"), QStringLiteral("it")};
+        result.code = supported.contains(prefix) ? prefix : QStringLiteral("en");
+    }
+    result.log << QStringLiteral("Auto-detected translation code: ") + result.code;
+    return result;
+}
+
+bool LanguageChoice::install(QTranslator &translator, const QString &code)
+{
+    const QString path = catalogPath(code);
+    qDebug().noquote() << "Loading translation file:" << path;
+    if (!QFile::exists(path)) {
+        qWarning().noquote() << "✗ Translation file not found:" << path;
+        return false;
+    }
+    if (!translator.load(path)) {
+        qWarning().noquote() << "✗ Failed to load translation";
+        return false;
+    }
+    QCoreApplication::installTranslator(&translator);
+    qDebug().noquote() << "✓ Translation loaded successfully:" << code;
+    return true;
+}
+
+QString LanguageChoice::applyAtStartup(QTranslator &translator)
+{
+    qDebug().noquote() << kRule;
+    qDebug().noquote() << "Cobaltwing - Language Initialization";
+    qDebug().noquote() << kRule;
+
+    QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+    const QString stored = settings.value(QStringLiteral("language"), QString()).toString();
+    qDebug().noquote() << "QSettings path:" << settings.fileName();
+    qDebug().noquote() << "User language from settings:" << stored;
+
+    const Result choice = choose(stored, QLocale::system().name());
+    for (const QString &line : choice.log)
+        qDebug().noquote() << line;
+
+    install(translator, choice.code);
+    qDebug().noquote() << kRule;
+    return choice.code;
+}

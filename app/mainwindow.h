@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+
+class MainWindowForm;
+class QButtonGroup;
+class QLabel;
+class TrackItemWidget;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The form's widgets, for the classes and tests that drive the window.
+    MainWindowForm *form() const { return ui; }
+    QLabel *emptyStateText() const { return emptyStateLabel; }
+    QLabel *emptyStatePicture() const { return emptyIconLabel; }
+    int titleBarHeight() const;
+
+public Q_SLOTS:
+    void on_btnDownload_clicked();
+    void on_btnDownloading_clicked();
+    void on_btnDownloaded_clicked();
+    void on_btnSettings_clicked();
+    void onAboutClicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createEmptyState();
+    // Shows the empty state of the Converting page while it has no rows and nothing
+    // waits, placed by the page's current size.
+    void updateEmptyState();
+
+    bool refreshingDownloaded = false;
+    MainWindowForm *ui = nullptr;
+    QButtonGroup *navigationGroup = nullptr;
+    QList<TrackItemWidget *> downloadRows;
+    QLabel *emptyStateLabel = nullptr;
+    QLabel *emptyIconLabel = nullptr;
+};

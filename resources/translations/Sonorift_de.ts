@@ -1,0 +1,83 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Paste Apple music link(s) here...</source>
+        <translation>Apple-Music-Links hier einfügen...</translation>
+    </message>
+    <message>
+        <source>Select output folder...</source>
+        <translation>Ausgabeordner wählen...</translation>
+    </message>
+    <message>
+        <source>About Sonorift</source>
+        <translation>Über Sonorift</translation>
+    </message>
+    <message>
+        <source>No conversion task
+
+Add some music URLs starting from the music page</source>
+        <translation>Keine Konvertierung
+
+Füge auf der Seite „Musik“ Links hinzu</translation>
+    </message>
+    <message>
+        <source>Quillon - Apple Music Converter</source>
+        <translation>Quillon - Apple Music Converter</translation>
+    </message>
+    <message>
+        <source>  🎵  Music</source>
+        <translation>  🎵  Musik</translation>
+    </message>
+    <message>
+        <source>  🔄  Converting</source>
+        <translation>  🔄  In Arbeit</translation>
+    </message>
+    <message>
+        <source>  ✅  Converted</source>
+        <translation>  ✅  Fertig</translation>
+    </message>
+    <message>
+        <source>  ⚙️  Settings</source>
+        <translation>  ⚙️  Einstellungen</translation>
+    </message>
+    <message>
+        <source>Apple Music Converter</source>
+        <translation>Apple Music Converter</translation>
+    </message>
+    <message>
+        <source>Seamlessly Download &amp; Convert Apple Music: Songs, Albums, Playlists to MP3 and More!</source>
+        <translation>Titel, Alben und Playlists von Apple Music mühelos in MP3 und mehr umwandeln!</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Start Download</source>
+        <translation>Download starten</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Interpret</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Clear All</source>
+        <translation>Entfernen</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,83 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Paste Apple music link(s) here...</source>
+        <translation>여기에 Apple Music 링크를 붙여넣으세요...</translation>
+    </message>
+    <message>
+        <source>Select output folder...</source>
+        <translation>출력 폴더 선택...</translation>
+    </message>
+    <message>
+        <source>About Sonorift</source>
+        <translation>Sonorift 정보</translation>
+    </message>
+    <message>
+        <source>No conversion task
+
+Add some music URLs starting from the music page</source>
+        <translation>변환 작업이 없습니다
+
+음악 페이지에서 음악 링크를 추가하세요</translation>
+    </message>
+    <message>
+        <source>Quillon - Apple Music Converter</source>
+        <translation>Quillon - Apple Music 변환기</translation>
+    </message>
+    <message>
+        <source>  🎵  Music</source>
+        <translation>  🎵  음악</translation>
+    </message>
+    <message>
+        <source>  🔄  Converting</source>
+        <translation>  🔄  변환 중</translation>
+    </message>
+    <message>
+        <source>  ✅  Converted</source>
+        <translation>  ✅  변환 완료</translation>
+    </message>
+    <message>
+        <source>  ⚙️  Settings</source>
+        <translation>  ⚙️  설정</translation>
+    </message>
+    <message>
+        <source>Apple Music Converter</source>
+        <translation>Apple Music 변환기</translation>
+    </message>
+    <message>
+        <source>Seamlessly Download &amp; Convert Apple Music: Songs, Albums, Playlists to MP3 and More!</source>
+        <translation>Apple Music의 노래, 앨범, 플레이리스트를 MP3 등으로 간편하게 변환!</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>찾아보기</translation>
+    </message>
+    <message>
+        <source>Start Download</source>
+        <translation>다운로드 시작</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>제목</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>아티스트</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>앨범</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>재생 시간</translation>
+    </message>
+    <message>
+        <source>Clear All</source>
+        <translation>선택 삭제</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,83 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Paste Apple music link(s) here...</source>
+        <translation>在此貼上 Apple Music 連結...</translation>
+    </message>
+    <message>
+        <source>Select output folder...</source>
+        <translation>選擇輸出資料夾...</translation>
+    </message>
+    <message>
+        <source>About Sonorift</source>
+        <translation>關於 Sonorift</translation>
+    </message>
+    <message>
+        <source>No conversion task
+
+Add some music URLs starting from the music page</source>
+        <translation>沒有轉換任務
+
+請先在「音樂」頁面加入音樂連結</translation>
+    </message>
+    <message>
+        <source>Quillon - Apple Music Converter</source>
+        <translation>Quillon - Apple Music 轉換器</translation>
+    </message>
+    <message>
+        <source>  🎵  Music</source>
+        <translation>  🎵  音樂</translation>
+    </message>
+    <message>
+        <source>  🔄  Converting</source>
+        <translation>  🔄  轉換中</translation>
+    </message>
+    <message>
+        <source>  ✅  Converted</source>
+        <translation>  ✅  已轉換</translation>
+    </message>
+    <message>
+        <source>  ⚙️  Settings</source>
+        <translation>  ⚙️  設定</translation>
+    </message>
+    <message>
+        <source>Apple Music Converter</source>
+        <translation>Apple Music 轉換器</translation>
+    </message>
+    <message>
+        <source>Seamlessly Download &amp; Convert Apple Music: Songs, Albums, Playlists to MP3 and More!</source>
+        <translation>輕鬆下載並轉換 Apple Music：歌曲、專輯、播放列表轉為 MP3 等格式！</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>瀏覽</translation>
+    </message>
+    <message>
+        <source>Start Download</source>
+        <translation>開始下載</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>演出者</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>時長</translation>
+    </message>
+    <message>
+        <source>Clear All</source>
+        <translation>清除所選</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+class QTimer;
+class QWidget;
+
+// Answers modal dialogs and message boxes that the code under test opens with exec().
+// Queued actions go, in order, to the modal widgets that become active; each action
+// must end its modal (click a button, QDialog::done) or open a nested one.
+class ModalAnswerer : public QObject
+{
+    Q_OBJECT
+public:
+    using Action = std::function<void(QWidget *modal)>;
+
+    struct Seen
+    {
+        QString className;
+        QString title;
+        QString text; // message boxes only
+        QString informativeText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool expected = true; // false: no action was queued, it was rejected
+    };
+
+    explicit ModalAnswerer(QObject *parent = nullptr);
+
+    void answer(Action action);
+    // Clicks this button of the next modal, which must be a QMessageBox.
+    void answerMessageBox(QMessageBox::StandardButton button);
+    void acceptDialog();
+    void rejectDialog();
+
+    // A modal with no action queued for it is rejected after this long (0: left alone),
+    // so a surprise box fails the test instead of hanging it. Default 3000 ms.
+    void setUnexpectedTimeout(int milliseconds);
+
+    QList<Seen> seen() const;
+    QStringList seenTitles() const;
+    QStringList seenTexts() const;
+    QStringList unexpectedTitles() const;
+    // Actions that could not do what they were asked (wrong kind of modal, missing button).
+    QStringList failures() const;
+    int answeredCount() const;
+    int pendingCount() const;
+    bool allAnswered() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void poll();
+    void dispatch(QWidget *modal);
+    void run(QPointer<QWidget> modal, Action action);
+    static QWidget *currentModal();
+    static Seen describe(QWidget *modal);
+    static void dismiss(QWidget *modal);
+
+    QTimer *m_timer;
+    std::deque<Action> m_pending;
+    int m_running = 0;
+    int m_answered = 0;
+    int m_unexpectedTimeout = 3000;
+    QPointer<QWidget> m_handled;    // the modal most recently given an action
+    QPointer<QWidget> m_unexpected; // a modal waiting with nothing queued for it
+    QElapsedTimer m_unexpectedClock;
+    QList<Seen> m_seen;
+    QStringList m_failures;
+};

@@ -1,0 +1,60 @@
+#include "config/appconfig.h"
+#include "tests/support/testenvironment.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+class AppConfigTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void environmentOverridesBuildSetting_data();
+    void environmentOverridesBuildSetting();
+    void builtInDefaults();
+};
+
+namespace {
+
+QString read(const QByteArray &name)
+{
+    if (name == "SONORIFT_API_ORIGIN")
+        return AppConfig::apiOrigin();
+    if (name == "SONORIFT_TOKEN_ENDPOINT_URL")
+        return AppConfig::tokenEndpointUrl();
+    if (name == "SONORIFT_UPDATE_CHECK_URL")
+        return AppConfig::updateCheckUrl();
+    return QString::fromUtf8(AppConfig::requestSigningKey());
+}
+
+} // namespace
+
+void AppConfigTest::environmentOverridesBuildSetting_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("api origin") << QByteArray("SONORIFT_API_ORIGIN");
+    QTest::newRow("token endpoint") << QByteArray("SONORIFT_TOKEN_ENDPOINT_URL");
+    QTest::newRow("update check") << QByteArray("SONORIFT_UPDATE_CHECK_URL");
+    QTest::newRow("signing key") << QByteArray("SONORIFT_REQUEST_SIGNING_KEY");
+}
+
+void AppConfigTest::environmentOverridesBuildSetting()
+{
+    QFETCH(QByteArray, name);
+    const QString builtIn = read(name);
+    qputenv(name.constData(), "http://127.0.0.1:9/override");
+    QCOMPARE(read(name), QStringLiteral("http://127.0.0.1:9/override"));
+    // An empty variable does not blank the setting.
+    qputenv(name.constData(), "");
+    QCOMPARE(read(name), builtIn);
+    qunsetenv(name.constData());
+    QCOMPARE(read(name), builtIn);
+}
+
+void AppConfigTest::builtInDefaults()
+{
+    QCOMPARE(AppConfig::apiOrigin(), QStringLiteral("https://api.music.apple.com"));
+}
+
+SONORIFT_TEST_GUILESS_MAIN(AppConfigTest)
+#include "tst_appconfig.moc"

@@ -1,0 +1,199 @@
+#include "app/mainwindow.h"
+#include "app/mainwindowform.h"
+#include "app/nofocusrectstyle.h"
+#include "tests/support/testenvironment.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QStyleOptionFocusRect>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startState();
+    void cannotShrinkBelowMinimum();
+    void navigation_data();
+    void navigation();
+    void emptyStateIsCentredOnThePage();
+    void resizeRelaysTheAreas();
+    void aboutBoxShowsLogo();
+    void focusRectangleIsNeverDrawn();
+
+private:
+    MainWindow *window = nullptr;
+};
+
+void MainWindowTest::init()
+{
+    window = new MainWindow;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void MainWindowTest::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+void MainWindowTest::startState()
+{
+    MainWindowForm *ui = window->form();
+    QCOMPARE(ui->stackedWidget->currentWidget(), ui->homepage);
+    QVERIFY(ui->btnDownload->isChecked());
+    QVERIFY(!ui->btnDownloading->isChecked());
+    QCOMPARE(ui->editSavePath->text(),
+             QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+    QVERIFY(ui->editSavePath->text().startsWith(QString::fromUtf8(TestEnvironment::home())));
+    QVERIFY(ui->editSavePath->isReadOnly());
+    QCOMPARE(window->size(), QSize(1000, 680));
+    QCOMPARE(ui->editLinkInput->lineWrapMode(), QTextEdit::NoWrap);
+    QVERIFY(ui->editLinkInput->placeholderText().startsWith(
+        QStringLiteral("Paste Apple music link(s) here...\n")));
+    for (const char *path : {"/song/", "/playlist/", "/album/", "/artist/"})
+        QVERIFY2(ui->editLinkInput->placeholderText().contains(QLatin1String(path)), path);
+    QVERIFY(!window->windowIcon().isNull());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quillon - Apple Music Converter"));
+}
+
+void MainWindowTest::cannotShrinkBelowMinimum()
+{
+    QCOMPARE(window->minimumSize(), QSize(1000, 680));
+    window->resize(800, 500);
+    QCOMPARE(window->size(), QSize(1000, 680));
+}
+
+void MainWindowTest::navigation_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("Converting") << "btnDownloading"
+                                << "downloadingpage";
+    QTest::newRow("Converted") << "btnDownloaded"
+                               << "downloadedpage";
+    QTest::newRow("Music") << "btnDownload"
+                           << "homepage";
+}
+
+void MainWindowTest::navigation()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, page);
+    MainWindowForm *ui = window->form();
+    // Start from another page so that every row really switches.
+    QTest::mouseClick(button == QLatin1String("btnDownload") ? ui->btnDownloaded : ui->btnDownload,
+                      Qt::LeftButton);
+
+    auto *clicked = window->findChild<QToolButton *>(button);
+    QVERIFY(clicked);
+    QTest::mouseClick(clicked, Qt::LeftButton);
+    QCOMPARE(ui->stackedWidget->currentWidget()->objectName(), page);
+    const QList<QToolButton *> navigation = {ui->btnDownload, ui->btnDownloading, ui->btnDownloaded,
+                                             ui->btnSettings};
+    for (QToolButton *b : navigation)
+        QCOMPARE(b->isChecked(), b == clicked);
+}
+
+void MainWindowTest::emptyStateIsCentredOnThePage()
+{
+    MainWindowForm *ui = window->form();
+    QTest::mouseClick(ui->btnDownloading, Qt::LeftButton);
+    QLabel *picture = window->emptyStatePicture();
+    QLabel *text = window->emptyStateText();
+    QVERIFY(picture->isVisible());
+    QVERIFY(text->isVisible());
+    QCOMPARE(picture->pixmap().size(), QSize(64, 64));
+    QVERIFY(text->text().contains(QStringLiteral("Add some music URLs")));
+
+    ui->stackedWidget->setGeometry(220, 40, 780, 640);
+    QCOMPARE(ui->downloadingpage->size(), QSize(780, 640));
+    QCOMPARE(picture->geometry(), QRect(358, 240, 64, 64));
+    QCOMPARE(text->geometry(), QRect(240, 310, 300, 100));
+}
+
+void MainWindowTest::resizeRelaysTheAreas()
+{
+    MainWindowForm *ui = window->form();
+    window->resize(1200, 800);
+    QCOMPARE(window->size(), QSize(1200, 800));
+    const int h = 800 - window->titleBarHeight();
+    QCOMPARE(ui->leftPanel->geometry(), QRect(0, 0, 220, h));
+    QCOMPARE(ui->stackedWidget->geometry(), QRect(220, 0, 980, h));
+    QCOMPARE(ui->scrollTrackList->geometry(), QRect(19, 20, 942, h - 40));
+    QCOMPARE(ui->header_bg->geometry(), QRect(19, 10, 942, 41));
+    QCOMPARE(ui->scrollArea->geometry(), QRect(19, 60, 942, h - 120));
+    QCOMPARE(ui->btnClearAll->geometry(), QRect(30, h - 60, 110, 35));
+    QCOMPARE(ui->contentContainer->geometry(), QRect(72, 60, 650, 620));
+}
+
+void MainWindowTest::aboutBoxShowsLogo()
+{
+    QString title;
+    QString text;
+    QSize iconSize;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        iconSize = box->iconPixmap().size();
+        box->accept();
+    });
+    window->onAboutClicked();
+    QCOMPARE(title, QStringLiteral("About Sonorift"));
+    QVERIFY(text.contains(QStringLiteral("<h3>Quillon Sonorift - Apple Music Converter</h3>")));
+    QVERIFY(text.contains(QStringLiteral("Version 4.7.2")));
+    QCOMPARE(iconSize, QSize(64, 64));
+}
+
+void MainWindowTest::focusRectangleIsNeverDrawn()
+{
+    // The proxy owns its base style, so give it one of its own.
+    auto style =
+        std::make_unique<NoFocusRectStyle>(QStyleFactory::create(QStringLiteral("Fusion")));
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    const QImage blank = image;
+
+    QStyleOptionFocusRect option;
+    option.rect = image.rect().adjusted(2, 2, -2, -2);
+    option.palette.setColor(QPalette::Window, Qt::white);
+    {
+        QPainter painter(&image);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter);
+    }
+    QCOMPARE(image, blank);
+
+    // Other primitives still reach the base style.
+    QStyleOption frame;
+    frame.rect = image.rect().adjusted(2, 2, -2, -2);
+    frame.state = QStyle::State_Sunken;
+    {
+        QPainter painter(&image);
+        style->drawPrimitive(QStyle::PE_Frame, &frame, &painter);
+    }
+    QVERIFY(image != blank);
+}
+
+SONORIFT_TEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,91 @@
+// Drives the real main window under an X server (Xvfb in tools/screenshot.sh) and
+// saves a picture of each page and of the About box.
+//
+//   sonorift-screenshots <output folder> [language code]
+#include "app/languagechoice.h"
+#include "app/mainwindow.h"
+#include "app/mainwindowform.h"
+#include "app/nofocusrectstyle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+
+namespace {
+
+void settle(int ms = 400)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool save(QWidget *widget, const QString &path)
+{
+    // Grab from the screen so the picture is what the window system shows.
+    const QRect frame = widget->frameGeometry();
+    const QPixmap shot =
+        widget->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const bool ok = shot.save(path);
+    qInfo().noquote() << (ok ? "saved" : "FAILED") << path;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(new NoFocusRectStyle(QApplication::style()));
+    const QStringList args = QCoreApplication::arguments();
+    const QString outDir = args.value(1, QStringLiteral("screenshots"));
+    const QString language = args.value(2);
+    QDir().mkpath(outDir);
+
+    if (!language.isEmpty())
+        QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
+            .setValue(QStringLiteral("language"), language);
+    QTranslator translator;
+    const QString code = LanguageChoice::applyAtStartup(translator);
+
+    MainWindow window;
+    window.move(20, 20);
+    window.show();
+    settle(800);
+
+    const QString prefix = outDir + QStringLiteral("/") + code + QStringLiteral("-");
+    bool ok = true;
+    MainWindowForm *ui = window.form();
+    const QList<QPair<QToolButton *, QString>> pages = {
+        {ui->btnDownload, QStringLiteral("music")},
+        {ui->btnDownloading, QStringLiteral("converting")},
+        {ui->btnDownloaded, QStringLiteral("converted")}};
+    for (const auto &[button, name] : pages) {
+        button->click();
+        settle();
+        ok &= save(&window, prefix + name + QStringLiteral(".png"));
+    }
+
+    ui->btnDownload->click();
+    window.resize(1200, 800);
+    settle();
+    ok &= save(&window, prefix + QStringLiteral("music-1200x800.png"));
+    window.resize(1000, 680);
+    settle();
+
+    QTimer::singleShot(600, &window, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            ok &= save(box, prefix + QStringLiteral("about.png"));
+            box->close();
+        } else {
+            ok = false;
+        }
+    });
+    window.onAboutClicked();
+    return ok ? 0 : 1;
+}
