@@ -82,6 +82,7 @@ private slots:
     void reExecutedDialogGetsNextAction();
     void unexpectedModalIsRejected();
     void missingButtonIsReported();
+    void modalLeftOpenIsReported();
 
 private:
     std::unique_ptr<TestHttpServer> m_server;
@@ -118,7 +119,7 @@ void TestSupportTest::routeAnswers_data()
     custom.headers = {{"X-Custom", "yes"}};
     custom.body = "hello";
     Response json = Response::json(R"({"a":1})");
-    json.headers.append({"X-Custom", "yes"});
+    json.headers.append({QByteArray("X-Custom"), QByteArray("yes")});
     const QByteArray plain = "text/plain; charset=utf-8";
 
     QTest::newRow("status, header, body, default type")
@@ -235,7 +236,8 @@ void TestSupportTest::hangTimesOut()
     clock.start();
     QNetworkReply *reply = m_manager->get(request);
     QVERIFY(waitFinished(reply));
-    QVERIFY(clock.elapsed() >= 300);
+    // Qt's transfer timer is coarse (5 %), so it may fire a little before 300 ms.
+    QVERIFY2(clock.elapsed() >= 250, QByteArray::number(clock.elapsed()).constData());
     QVERIFY2(reply->error() == QNetworkReply::OperationCanceledError ||
                  reply->error() == QNetworkReply::TimeoutError,
              qPrintable(reply->errorString()));
@@ -536,6 +538,20 @@ void TestSupportTest::missingButtonIsReported()
     QCOMPARE(result, QMessageBox::No);
     QCOMPARE(answerer.failures().size(), 1);
     QVERIFY(answerer.failures().constFirst().contains(QStringLiteral("\"Question\"")));
+}
+
+void TestSupportTest::modalLeftOpenIsReported()
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Sticky"));
+    ModalAnswerer answerer;
+    answerer.setUnexpectedTimeout(100);
+    answerer.answer([](QWidget *) {});
+    QTest::ignoreMessage(QtWarningMsg,
+                         "ModalAnswerer: closing QDialog \"Sticky\", still open after its action");
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(answerer.failures().size(), 1);
+    QVERIFY(answerer.unexpectedTitles().isEmpty());
 }
 
 int main(int argc, char **argv)

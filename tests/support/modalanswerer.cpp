@@ -15,8 +15,8 @@ constexpr int PollIntervalMs = 20;
 
 QString describeForFailure(const QWidget *modal)
 {
-    return QStringLiteral("%1 \"%2\"").arg(QLatin1String(modal->metaObject()->className()),
-                                           modal->windowTitle());
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QLatin1String(modal->metaObject()->className()), modal->windowTitle());
 }
 
 } // namespace
@@ -39,16 +39,16 @@ void ModalAnswerer::answerMessageBox(QMessageBox::StandardButton button)
     answer([this, button](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box) {
-            m_failures.append(QStringLiteral("expected a message box, got %1")
-                                  .arg(describeForFailure(modal)));
+            m_failures.append(
+                QStringLiteral("expected a message box, got %1").arg(describeForFailure(modal)));
             dismiss(modal);
             return;
         }
         QAbstractButton *target = box->button(button);
         if (!target) {
-            m_failures.append(QStringLiteral("%1 has no button 0x%2")
-                                  .arg(describeForFailure(modal),
-                                       QString::number(uint(button), 16)));
+            m_failures.append(
+                QStringLiteral("%1 has no button 0x%2")
+                    .arg(describeForFailure(modal), QString::number(uint(button), 16)));
             dismiss(modal);
             return;
         }
@@ -63,7 +63,8 @@ void ModalAnswerer::acceptDialog()
             dialog->accept();
             return;
         }
-        m_failures.append(QStringLiteral("expected a dialog, got %1").arg(describeForFailure(modal)));
+        m_failures.append(
+            QStringLiteral("expected a dialog, got %1").arg(describeForFailure(modal)));
         dismiss(modal);
     });
 }
@@ -147,48 +148,57 @@ void ModalAnswerer::poll()
     if (m_handled && !m_handled->isVisible())
         m_handled.clear();
     QWidget *modal = currentModal();
-    if (!modal || modal == m_handled) {
-        m_unexpected.clear();
+    if (!modal) {
+        m_waiting.clear();
         return;
     }
-    if (!m_pending.empty()) {
-        m_unexpected.clear();
-        dispatch(modal);
+    if (modal != m_handled && !m_pending.empty()) {
+        m_waiting.clear();
+        Action action = std::move(m_pending.front());
+        m_pending.pop_front();
+        dispatch(modal, std::move(action));
         return;
     }
+    if (modal == m_handled && m_running > 0) {
+        m_waiting.clear(); // its action is still at work, e.g. inside a nested exec()
+        return;
+    }
+
+    // The modal waits: nothing is queued for it, or its action left it open.
     if (m_unexpectedTimeout <= 0)
         return;
-    if (modal != m_unexpected) {
-        m_unexpected = modal;
-        m_unexpectedClock.start();
+    if (modal != m_waiting) {
+        m_waiting = modal;
+        m_waitClock.start();
         return;
     }
-    if (m_unexpectedClock.elapsed() < m_unexpectedTimeout)
+    if (m_waitClock.elapsed() < m_unexpectedTimeout)
         return;
-    Seen record = describe(modal);
-    record.expected = false;
-    m_seen.append(record);
-    m_unexpected.clear();
-    qWarning("ModalAnswerer: rejecting unexpected modal %s",
-             qPrintable(describeForFailure(modal)));
-    dispatch(modal); // with nothing queued this only dismisses it
+    m_waiting.clear();
+    if (modal == m_handled) {
+        m_failures.append(
+            QStringLiteral("%1 still open after its action").arg(describeForFailure(modal)));
+        qWarning("ModalAnswerer: closing %s, still open after its action",
+                 qPrintable(describeForFailure(modal)));
+    } else {
+        Seen record = describe(modal);
+        record.expected = false;
+        m_seen.append(record);
+        qWarning("ModalAnswerer: rejecting unexpected modal %s",
+                 qPrintable(describeForFailure(modal)));
+    }
+    dispatch(modal, {}); // no action: only dismiss it
 }
 
-void ModalAnswerer::dispatch(QWidget *modal)
+void ModalAnswerer::dispatch(QWidget *modal, Action action)
 {
-    Action action;
-    if (!m_pending.empty()) {
-        action = std::move(m_pending.front());
-        m_pending.pop_front();
-    }
     m_handled = modal;
     modal->installEventFilter(this);
     ++m_running;
     // Run outside this timer's slot: a timer does not fire again while its own slot runs,
     // and the action may open a nested modal that needs the next poll.
-    QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(modal), action] {
-        run(target, action);
-    });
+    QTimer::singleShot(0, this,
+                       [this, target = QPointer<QWidget>(modal), action] { run(target, action); });
 }
 
 void ModalAnswerer::run(QPointer<QWidget> modal, Action action)

@@ -15,8 +15,8 @@ class QTimer;
 class QWidget;
 
 // Answers modal dialogs and message boxes that the code under test opens with exec().
-// Queued actions go, in order, to the modal widgets that become active; each action
-// must end its modal (click a button, QDialog::done) or open a nested one.
+// Queued actions go, in order, one to each modal widget that becomes active; an action
+// must end its modal (click a button, QDialog::done) and may open nested modals first.
 class ModalAnswerer : public QObject
 {
     Q_OBJECT
@@ -41,15 +41,16 @@ public:
     void acceptDialog();
     void rejectDialog();
 
-    // A modal with no action queued for it is rejected after this long (0: left alone),
-    // so a surprise box fails the test instead of hanging it. Default 3000 ms.
+    // A modal left waiting this long, with no action queued for it or still open after
+    // its action returned, is closed (0: left alone), so the test fails instead of
+    // hanging. Default 3000 ms.
     void setUnexpectedTimeout(int milliseconds);
 
     QList<Seen> seen() const;
     QStringList seenTitles() const;
     QStringList seenTexts() const;
     QStringList unexpectedTitles() const;
-    // Actions that could not do what they were asked (wrong kind of modal, missing button).
+    // What went wrong: wrong kind of modal, missing button, modal left open by its action.
     QStringList failures() const;
     int answeredCount() const;
     int pendingCount() const;
@@ -60,7 +61,7 @@ protected:
 
 private:
     void poll();
-    void dispatch(QWidget *modal);
+    void dispatch(QWidget *modal, Action action);
     void run(QPointer<QWidget> modal, Action action);
     static QWidget *currentModal();
     static Seen describe(QWidget *modal);
@@ -71,9 +72,9 @@ private:
     int m_running = 0;
     int m_answered = 0;
     int m_unexpectedTimeout = 3000;
-    QPointer<QWidget> m_handled;    // the modal most recently given an action
-    QPointer<QWidget> m_unexpected; // a modal waiting with nothing queued for it
-    QElapsedTimer m_unexpectedClock;
+    QPointer<QWidget> m_handled; // the modal most recently given an action
+    QPointer<QWidget> m_waiting; // a modal that nothing has closed yet
+    QElapsedTimer m_waitClock;
     QList<Seen> m_seen;
     QStringList m_failures;
 };

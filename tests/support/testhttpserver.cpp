@@ -25,38 +25,42 @@ bool hasHeader(const TestHttpServer::HeaderList &headers, const QByteArray &name
 
 QByteArray reasonPhrase(int status)
 {
-    switch (status) {
-    case 100: return QByteArrayLiteral("Continue");
-    case 200: return QByteArrayLiteral("OK");
-    case 201: return QByteArrayLiteral("Created");
-    case 202: return QByteArrayLiteral("Accepted");
-    case 204: return QByteArrayLiteral("No Content");
-    case 206: return QByteArrayLiteral("Partial Content");
-    case 301: return QByteArrayLiteral("Moved Permanently");
-    case 302: return QByteArrayLiteral("Found");
-    case 303: return QByteArrayLiteral("See Other");
-    case 304: return QByteArrayLiteral("Not Modified");
-    case 307: return QByteArrayLiteral("Temporary Redirect");
-    case 308: return QByteArrayLiteral("Permanent Redirect");
-    case 400: return QByteArrayLiteral("Bad Request");
-    case 401: return QByteArrayLiteral("Unauthorized");
-    case 403: return QByteArrayLiteral("Forbidden");
-    case 404: return QByteArrayLiteral("Not Found");
-    case 405: return QByteArrayLiteral("Method Not Allowed");
-    case 408: return QByteArrayLiteral("Request Timeout");
-    case 409: return QByteArrayLiteral("Conflict");
-    case 410: return QByteArrayLiteral("Gone");
-    case 411: return QByteArrayLiteral("Length Required");
-    case 413: return QByteArrayLiteral("Content Too Large");
-    case 416: return QByteArrayLiteral("Range Not Satisfiable");
-    case 429: return QByteArrayLiteral("Too Many Requests");
-    case 500: return QByteArrayLiteral("Internal Server Error");
-    case 501: return QByteArrayLiteral("Not Implemented");
-    case 502: return QByteArrayLiteral("Bad Gateway");
-    case 503: return QByteArrayLiteral("Service Unavailable");
-    case 504: return QByteArrayLiteral("Gateway Timeout");
-    default: return QByteArrayLiteral("Status");
+    static const std::pair<int, const char *> phrases[] = {
+        {100, "Continue"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {204, "No Content"},
+        {206, "Partial Content"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {411, "Length Required"},
+        {413, "Content Too Large"},
+        {416, "Range Not Satisfiable"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    for (const auto &[code, phrase] : phrases) {
+        if (code == status)
+            return QByteArray(phrase);
     }
+    return QByteArrayLiteral("Status");
 }
 
 struct ByteRange
@@ -106,7 +110,13 @@ ByteRange parseRange(const QByteArray &header, qint64 total)
 
 struct TestHttpServer::Connection
 {
-    enum class Phase { Reading, Waiting, Sending, Done };
+    enum class Phase
+    {
+        Reading,
+        Waiting,
+        Sending,
+        Done
+    };
 
     Phase phase = Phase::Reading;
     bool headComplete = false;
@@ -141,8 +151,7 @@ TestHttpServer::Response TestHttpServer::Response::text(const QString &body, int
 }
 
 TestHttpServer::Response TestHttpServer::Response::bytes(const QByteArray &body,
-                                                         const QByteArray &contentType,
-                                                         int status)
+                                                         const QByteArray &contentType, int status)
 {
     Response response;
     response.status = status;
@@ -316,10 +325,10 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
         }
         request.method = requestLine.at(0);
         const QByteArray &target = requestLine.at(1);
-        request.url = target.startsWith('/')
-                          ? QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(port())
-                                              + target)
-                          : QUrl::fromEncoded(target);
+        request.url =
+            target.startsWith('/')
+                ? QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(port()) + target)
+                : QUrl::fromEncoded(target);
         request.path = request.url.path();
         request.query = QUrlQuery(request.url);
         for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -346,8 +355,8 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
                 return;
             }
         }
-        if (request.header(QByteArrayLiteral("Expect")).compare("100-continue", Qt::CaseInsensitive)
-            == 0)
+        if (request.header(QByteArrayLiteral("Expect"))
+                .compare("100-continue", Qt::CaseInsensitive) == 0)
             socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
     }
 
@@ -407,8 +416,8 @@ void TestHttpServer::respond(QTcpSocket *socket, Response response)
     const bool explicitLength = hasHeader(headers, QByteArrayLiteral("Content-Length"));
     qint64 first = 0;
     qint64 end = response.body.size();
-    if (response.mode == Response::Mode::Normal && response.acceptRanges
-        && response.status == 200 && !explicitLength) {
+    if (response.mode == Response::Mode::Normal && response.acceptRanges &&
+        response.status == 200 && !explicitLength) {
         headers.append({QByteArrayLiteral("Accept-Ranges"), QByteArrayLiteral("bytes")});
         const qint64 total = response.body.size();
         const ByteRange range =
@@ -416,21 +425,20 @@ void TestHttpServer::respond(QTcpSocket *socket, Response response)
         if (range.present && range.satisfiable) {
             response.status = 206;
             headers.append({QByteArrayLiteral("Content-Range"),
-                            "bytes " + QByteArray::number(range.first) + '-'
-                                + QByteArray::number(range.last) + '/'
-                                + QByteArray::number(total)});
+                            "bytes " + QByteArray::number(range.first) + '-' +
+                                QByteArray::number(range.last) + '/' + QByteArray::number(total)});
             first = range.first;
             end = range.last + 1;
         } else if (range.present) {
             response.status = 416;
-            headers.append({QByteArrayLiteral("Content-Range"),
-                            "bytes */" + QByteArray::number(total)});
+            headers.append(
+                {QByteArrayLiteral("Content-Range"), "bytes */" + QByteArray::number(total)});
             end = 0;
         }
     }
 
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-                      + reasonPhrase(response.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      reasonPhrase(response.status) + "\r\n";
     for (const auto &header : std::as_const(headers))
         head += header.first + ": " + header.second + "\r\n";
     if (!hasHeader(headers, QByteArrayLiteral("Content-Type")))

@@ -44,7 +44,8 @@ public:
 
     struct Response
     {
-        enum class Mode {
+        enum class Mode
+        {
             Normal,
             Hang,            // accept the request and never answer
             Close,           // close the connection without answering
