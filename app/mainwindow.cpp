@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 
 #include "app/mainwindowform.h"
+#include "catalog/applemusicparser.h"
+#include "catalog/applemusictokenmanager.h"
 #include "catalog/trackinfo.h"
 #include "resources/resourcepaths.h"
 
@@ -133,7 +135,10 @@ MainWindow::MainWindow(QWidget *parent)
     ui->stackedWidget->setCurrentWidget(ui->homepage);
     setWindowIcon(QIcon(ResourcePaths::logoIcon()));
 
-    // Catalogue client and token manager are created here, then the token is fetched.
+    parser = new AppleMusicParser(this);
+    tokenManager = new AppleMusicTokenManager(this);
+    connect(tokenManager, &AppleMusicTokenManager::tokenReady, this, &MainWindow::onTokenReady);
+    tokenManager->fetchToken();
 
     ui->editSavePath->setText(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
     ui->editSavePath->setPlaceholderText(tr("Select output folder..."));
@@ -183,6 +188,13 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     delete ui;
+}
+
+void MainWindow::onTokenReady(const QString &token)
+{
+    appleMusicToken = token;
+    parser->setToken(token);
+    qDebug().noquote() << "[MainWindow] Apple Music token ready";
 }
 
 void MainWindow::on_btnDownload_clicked()

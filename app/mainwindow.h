@@ -3,6 +3,8 @@
 #include <QList>
 #include <QMainWindow>
 
+class AppleMusicParser;
+class AppleMusicTokenManager;
 class MainWindowForm;
 class QButtonGroup;
 class QLabel;
@@ -21,6 +23,8 @@ public:
     QLabel *emptyStateText() const { return emptyStateLabel; }
     QLabel *emptyStatePicture() const { return emptyIconLabel; }
     int titleBarHeight() const;
+    AppleMusicParser *catalogParser() const { return parser; }
+    QString catalogToken() const { return appleMusicToken; }
 
 public Q_SLOTS:
     void on_btnDownload_clicked();
@@ -39,7 +43,12 @@ private:
     // waits, placed by the page's current size.
     void updateEmptyState();
 
+    void onTokenReady(const QString &token);
+
     bool refreshingDownloaded = false;
+    AppleMusicTokenManager *tokenManager = nullptr;
+    QString appleMusicToken;
+    AppleMusicParser *parser = nullptr;
     MainWindowForm *ui = nullptr;
     QButtonGroup *navigationGroup = nullptr;
     QList<TrackItemWidget *> downloadRows;

@@ -1,7 +1,9 @@
 #include "app/mainwindow.h"
 #include "app/mainwindowform.h"
 #include "app/nofocusrectstyle.h"
+#include "catalog/applemusicparser.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/testhttpserver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void resizeRelaysTheAreas();
     void aboutBoxShowsLogo();
     void focusRectangleIsNeverDrawn();
+    void fetchesTokenAtStartAndHandsItToTheCatalogue();
 
 private:
     MainWindow *window = nullptr;
@@ -193,6 +196,30 @@ void MainWindowTest::focusRectangleIsNeverDrawn()
         style->drawPrimitive(QStyle::PE_Frame, &frame, &painter);
     }
     QVERIFY(image != blank);
+}
+
+void MainWindowTest::fetchesTokenAtStartAndHandsItToTheCatalogue()
+{
+    TestHttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute(QStringLiteral("/api/apple_token.php"),
+                    TestHttpServer::Response::json("{\"token\": \"window-token\"}"));
+    server.setRoute(
+        QStringLiteral("/v1/catalog/us/songs/7"),
+        TestHttpServer::Response::json("{\"data\": [{\"attributes\": {\"name\": \"Seven\"}}]}"));
+    qputenv("SONORIFT_TOKEN_ENDPOINT_URL",
+            server.url(QStringLiteral("/api/apple_token.php")).toString().toUtf8());
+    qputenv("SONORIFT_API_ORIGIN", server.url(QString()).toString().toUtf8());
+
+    MainWindow withService;
+    QTRY_COMPARE(withService.catalogToken(), QStringLiteral("window-token"));
+    QCOMPARE(server.requestCount(QStringLiteral("/api/apple_token.php")), 1);
+    const QList<TrackInfo> tracks = withService.catalogParser()->parseUrl(
+        QStringLiteral("https://music.apple.com/us/song/seven/7"));
+    QCOMPARE(tracks.size(), 1);
+    QCOMPARE(server.lastRequest().header("Authorization"), QByteArray("Bearer window-token"));
+    qunsetenv("SONORIFT_TOKEN_ENDPOINT_URL");
+    qunsetenv("SONORIFT_API_ORIGIN");
 }
 
 SONORIFT_TEST_MAIN(MainWindowTest)

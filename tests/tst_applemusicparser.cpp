@@ -1,0 +1,416 @@
+#include "catalog/applemusicparser.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testhttpserver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+using Response = TestHttpServer::Response;
+
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(SONORIFT_SOURCE_DIR "/tests/fixtures/catalog/") +
+               QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+QByteArray songsPage(int page, bool withNext)
+{
+    QByteArray body = "{\"data\": [{\"attributes\": {\"name\": \"Track " +
+                      QByteArray::number(page) + "\", \"artistName\": \"X\"}}]";
+    if (withNext)
+        body += ", \"next\": \"/v1/catalog/us/playlists/pl.loop/tracks?offset=" +
+                QByteArray::number((page + 1) * 100) + "\"";
+    return body + "}";
+}
+
+} // namespace
+
+class AppleMusicParserTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void classification_data();
+    void classification();
+    void extractSongId_data();
+    void extractSongId();
+
+    void defaultTiming();
+    void noTokenSendsNothing();
+    void sendsBearerAndUserAgent();
+    void relativePathsAreCompleted_data();
+    void relativePathsAreCompleted();
+    void refusesAnotherOrigin();
+    void secondAttemptSucceedsAfterOnePause();
+    void emptyObjectIsAskedThreeTimes();
+    void serverThatNeverAnswersTimesOutThreeTimes();
+
+    void albumGivesItsOwnNameAndCover();
+    void playlistFollowsThreePages();
+    void playlistStopsAfterFiftyPages();
+    void playlistKeepsFirstPageWhenSecondFails();
+    void songWithoutArtworkHasNoCover();
+    void artistCostsTwoRequests();
+    void trackFromJsonSkipsUnusableSongs();
+
+private:
+    TestHttpServer *server = nullptr;
+    AppleMusicParser *parser = nullptr;
+};
+
+void AppleMusicParserTest::init()
+{
+    server = new TestHttpServer(this);
+    QVERIFY(server->listen());
+    qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
+    parser = new AppleMusicParser(this);
+    parser->setToken(QStringLiteral("test-token"));
+    parser->setTimingForTesting({300, 50});
+}
+
+void AppleMusicParserTest::cleanup()
+{
+    delete parser;
+    delete server;
+    qunsetenv("SONORIFT_API_ORIGIN");
+}
+
+void AppleMusicParserTest::classification_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("requestedPath"); // empty: nothing is asked
+
+    const QString host = QStringLiteral("https://music.apple.com");
+    QTest::newRow("song") << host + "/us/song/solo-song/1440857785"
+                          << "/v1/catalog/us/songs/1440857785";
+    QTest::newRow("album") << host + "/gb/album/night-drive/1440857781"
+                           << "/v1/catalog/gb/albums/1440857781";
+    QTest::newRow("album with song i") << host + "/us/album/night-drive/1440857781?i=1440857785"
+                                       << "/v1/catalog/us/songs/1440857785";
+    QTest::newRow("album with non-number i") << host + "/us/album/night-drive/1440857781?i=abc"
+                                             << "/v1/catalog/us/albums/1440857781";
+    QTest::newRow("playlist dots dashes query")
+        << host + "/jp/playlist/road-trip/pl.u-abc.def-9?l=en"
+        << "/v1/catalog/jp/playlists/pl.u-abc.def-9";
+    QTest::newRow("artist") << host + "/fr/artist/ivy/909253"
+                            << "/v1/catalog/fr/artists/909253";
+    QTest::newRow("prefixed entry") << QStringLiteral("• ") + host + "/us/song/a/1"
+                                    << "/v1/catalog/us/songs/1";
+    QTest::newRow("words before album") << "my favourite " + host + "/us/album/x/77"
+                                        << "/v1/catalog/us/albums/77";
+    QTest::newRow("no region") << QStringLiteral("https://music.apple.com/album/x/77")
+                               << "/v1/catalog/cn/albums/77";
+    QTest::newRow("upper-case region") << host + "/US/album/x/77"
+                                       << "/v1/catalog/cn/albums/77";
+    QTest::newRow("playlist without name") << host + "/us/playlist/pl.u-abc" << QString();
+    QTest::newRow("album without name") << host + "/us/album/77" << QString();
+    QTest::newRow("song without name") << host + "/us/song/1" << QString();
+    QTest::newRow("artist without name") << host + "/us/artist/5" << QString();
+    QTest::newRow("text after album") << host + "/us/album/x/77 great" << QString();
+    QTest::newRow("text after song") << host + "/us/song/x/1 great" << QString();
+    QTest::newRow("text after album with i") << host + "/us/album/x/77?i=5 great"
+                                             << "/v1/catalog/us/songs/5";
+    QTest::newRow("dots only playlist") << host + "/us/playlist/x/.." << QString();
+    QTest::newRow("unsupported kind") << host + "/us/music-video/x/123" << QString();
+}
+
+void AppleMusicParserTest::classification()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, requestedPath);
+    server->setFallbackHandler(
+        [](const TestHttpServer::Request &) { return Response::json(fixture("song.json")); });
+    parser->parseUrl(entry);
+    if (requestedPath.isEmpty()) {
+        QCOMPARE(server->requestCount(), 0);
+        return;
+    }
+    QVERIFY(server->requestCount() >= 1);
+    QCOMPARE(server->requests().first().path, requestedPath);
+}
+
+void AppleMusicParserTest::extractSongId_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("song path") << "https://music.apple.com/us/song/a/123"
+                               << "123";
+    QTest::newRow("song path with query") << "https://music.apple.com/us/song/a/123?l=en"
+                                          << "123";
+    QTest::newRow("album query") << "https://music.apple.com/us/album/a/9?i=456"
+                                 << "456";
+    QTest::newRow("album second query") << "https://music.apple.com/us/album/a/9?l=en&i=456"
+                                        << "456";
+    QTest::newRow("none") << "https://music.apple.com/us/album/a/9"
+                          << "";
+}
+
+void AppleMusicParserTest::extractSongId()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, id);
+    QCOMPARE(AppleMusicParser::extractSongId(entry), id);
+}
+
+void AppleMusicParserTest::defaultTiming()
+{
+    const AppleMusicParser fresh;
+    QCOMPARE(fresh.timing().attemptTimeoutMs, 15000);
+    QCOMPARE(fresh.timing().retryPauseMs, 2000);
+    QCOMPARE(AppleMusicParser::kMaxAttempts, 3);
+    QCOMPARE(AppleMusicParser::kMaxPlaylistPages, 50);
+}
+
+void AppleMusicParserTest::noTokenSendsNothing()
+{
+    AppleMusicParser tokenless;
+    server->setRoute(QStringLiteral("/v1/catalog/us/songs/1"),
+                     Response::json(fixture("song.json")));
+    QTest::ignoreMessage(QtWarningMsg, "❌ Apple Music token 尚未设置，请稍后重试");
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(tokenless.apiRequest(QStringLiteral("/v1/catalog/us/songs/1")).isEmpty());
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(tokenless.parseSong(QStringLiteral("1"), QStringLiteral("us")).isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(server->requestCount(), 0);
+}
+
+void AppleMusicParserTest::sendsBearerAndUserAgent()
+{
+    server->setRoute(QStringLiteral("/v1/catalog/us/songs/1"),
+                     Response::json(fixture("song.json")));
+    const QJsonObject root = parser->apiRequest(QStringLiteral("/v1/catalog/us/songs/1"));
+    QVERIFY(!root.isEmpty());
+    QCOMPARE(server->requestCount(), 1);
+    const TestHttpServer::Request request = server->lastRequest();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.header("Authorization"), QByteArray("Bearer test-token"));
+    QCOMPARE(request.header("User-Agent"), QByteArray("Mozilla/5.0"));
+}
+
+void AppleMusicParserTest::relativePathsAreCompleted_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("leading slash") << "/v1/catalog/us/playlists/p/tracks?offset=100";
+    QTest::newRow("no leading slash") << "v1/catalog/us/playlists/p/tracks?offset=100";
+}
+
+void AppleMusicParserTest::relativePathsAreCompleted()
+{
+    QFETCH(QString, path);
+    server->setRoute(QStringLiteral("/v1/catalog/us/playlists/p/tracks"),
+                     Response::json(fixture("song.json")));
+    QVERIFY(!parser->apiRequest(path).isEmpty());
+    QCOMPARE(server->lastRequest().path, QStringLiteral("/v1/catalog/us/playlists/p/tracks"));
+    QCOMPARE(server->lastRequest().query.queryItemValue(QStringLiteral("offset")),
+             QStringLiteral("100"));
+}
+
+void AppleMusicParserTest::refusesAnotherOrigin()
+{
+    // A paging link that names another host must not receive the token.
+    TestHttpServer other;
+    QVERIFY(other.listen());
+    other.setFallbackHandler(
+        [](const TestHttpServer::Request &) { return Response::json(fixture("song.json")); });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("已拒绝")));
+    QVERIFY(parser->apiRequest(other.url(QStringLiteral("/v1/x")).toString()).isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(other.requestCount(), 0);
+}
+
+void AppleMusicParserTest::secondAttemptSucceedsAfterOnePause()
+{
+    parser->setTimingForTesting({15000, 2000});
+    int calls = 0;
+    server->setHandler(QStringLiteral("/v1/x"), [&calls](const TestHttpServer::Request &) {
+        return ++calls == 1 ? Response::withStatus(500) : Response::json(fixture("song.json"));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const QJsonObject root = parser->apiRequest(QStringLiteral("/v1/x"));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(!root.isEmpty());
+    QCOMPARE(server->requestCount(), 2);
+    QVERIFY2(elapsed >= 1900 && elapsed < 4000, qPrintable(QString::number(elapsed)));
+}
+
+void AppleMusicParserTest::emptyObjectIsAskedThreeTimes()
+{
+    parser->setTimingForTesting({15000, 2000});
+    server->setRoute(QStringLiteral("/v1/x"), Response::json("{}"));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(parser->apiRequest(QStringLiteral("/v1/x")).isEmpty());
+    QCOMPARE(server->requestCount(), 3);
+    QVERIFY(clock.elapsed() >= 3800); // timers may fire up to 5 % early
+    const QList<TestHttpServer::Request> requests = server->requests();
+    QVERIFY(requests[1].elapsedMs - requests[0].elapsedMs >= 1900);
+    QVERIFY(requests[2].elapsedMs - requests[1].elapsedMs >= 1900);
+}
+
+void AppleMusicParserTest::serverThatNeverAnswersTimesOutThreeTimes()
+{
+    parser->setTimingForTesting({400, 50});
+    server->setRoute(QStringLiteral("/v1/x"), Response::withMode(Response::Mode::Hang));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(parser->apiRequest(QStringLiteral("/v1/x")).isEmpty());
+    QCOMPARE(server->requestCount(), 3);
+    QVERIFY(clock.elapsed() >= 3 * 400);
+    QVERIFY(clock.elapsed() < 5000);
+}
+
+void AppleMusicParserTest::albumGivesItsOwnNameAndCover()
+{
+    server->setRoute(QStringLiteral("/v1/catalog/us/albums/1440857781"),
+                     Response::json(fixture("album.json")));
+    const QList<TrackInfo> tracks =
+        parser->parseAlbum(QStringLiteral("1440857781"), QStringLiteral("us"));
+    QCOMPARE(tracks.size(), 3); // the nameless track is left out
+    QCOMPARE(tracks[0].title, QStringLiteral("Opening"));
+    QCOMPARE(tracks[1].title, QStringLiteral("Midnight"));
+    QCOMPARE(tracks[2].title, QStringLiteral("Closing"));
+    for (const TrackInfo &track : tracks) {
+        QCOMPARE(track.album, QStringLiteral("Night Drive"));
+        QCOMPARE(track.coverUrl, QStringLiteral("https://is1.example/album/400x400bb.jpg"));
+    }
+    QCOMPARE(tracks[0].duration, QStringLiteral("4:05"));
+    QCOMPARE(tracks[0].previewUrl, QStringLiteral("https://audio.example/1.m4a"));
+    QCOMPARE(tracks[1].duration, QStringLiteral("0:59"));
+    QCOMPARE(tracks[1].artist, QStringLiteral("The Lanterns feat. Ivy"));
+    QVERIFY(tracks[1].previewUrl.isEmpty());
+    QCOMPARE(tracks[2].duration, QStringLiteral("0:00")); // not an integer reads as 0
+    QCOMPARE(server->requestCount(), 1);
+}
+
+void AppleMusicParserTest::playlistFollowsThreePages()
+{
+    server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def"),
+                     Response::json(fixture("playlist.json")));
+    server->setHandler(
+        QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def/tracks"),
+        [](const TestHttpServer::Request &request) {
+            const QString offset = request.query.queryItemValue(QStringLiteral("offset"));
+            return Response::json(offset == QLatin1String("100") ? fixture("playlist-page2.json")
+                                                                 : fixture("playlist-page3.json"));
+        });
+    const QList<TrackInfo> tracks = parser->parseUrl(
+        QStringLiteral("https://music.apple.com/us/playlist/road-trip/pl.u-abc.def"));
+    QCOMPARE(server->requestCount(), 3);
+    QStringList titles;
+    for (const TrackInfo &track : tracks)
+        titles << track.title;
+    QCOMPARE(titles, QStringList({QStringLiteral("First"), QStringLiteral("Second"),
+                                  QStringLiteral("Third"), QStringLiteral("Fourth")}));
+    QCOMPARE(tracks[0].coverUrl, QStringLiteral("https://is1.example/first/400x400.jpg"));
+    const QString playlistCover = QStringLiteral("https://is1.example/pl/400x400cc.jpg");
+    QCOMPARE(tracks[1].coverUrl, playlistCover);
+    QCOMPARE(tracks[2].coverUrl, playlistCover); // page 2 without artwork
+    QCOMPARE(tracks[3].coverUrl, QStringLiteral("https://is1.example/fourth/400x400.jpg"));
+    QCOMPARE(tracks[2].album, QStringLiteral("CC"));
+}
+
+void AppleMusicParserTest::playlistStopsAfterFiftyPages()
+{
+    server->setRoute(
+        QStringLiteral("/v1/catalog/us/playlists/pl.loop"),
+        Response::json("{\"data\": [{\"attributes\": {\"name\": \"Loop\"},"
+                       " \"relationships\": {\"tracks\": {\"data\": [],"
+                       " \"next\": \"/v1/catalog/us/playlists/pl.loop/tracks?offset=100\"}}}]}"));
+    server->setHandler(QStringLiteral("/v1/catalog/us/playlists/pl.loop/tracks"),
+                       [](const TestHttpServer::Request &request) {
+                           const int offset =
+                               request.query.queryItemValue(QStringLiteral("offset")).toInt();
+                           return Response::json(songsPage(offset / 100, true));
+                       });
+    const QList<TrackInfo> tracks =
+        parser->parsePlaylist(QStringLiteral("pl.loop"), QStringLiteral("us"));
+    QCOMPARE(server->requestCount(), 50);
+    QCOMPARE(tracks.size(), 49);
+    QCOMPARE(tracks.last().title, QStringLiteral("Track 49"));
+}
+
+void AppleMusicParserTest::playlistKeepsFirstPageWhenSecondFails()
+{
+    server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def"),
+                     Response::json(fixture("playlist.json")));
+    server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def/tracks"),
+                     Response::withStatus(503));
+    const QList<TrackInfo> tracks =
+        parser->parsePlaylist(QStringLiteral("pl.u-abc.def"), QStringLiteral("us"));
+    QCOMPARE(tracks.size(), 2);
+    QCOMPARE(server->requestCount(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def/tracks")),
+             3);
+}
+
+void AppleMusicParserTest::songWithoutArtworkHasNoCover()
+{
+    server->setRoute(QStringLiteral("/v1/catalog/de/songs/1440857785"),
+                     Response::json(fixture("song.json")));
+    const QList<TrackInfo> tracks =
+        parser->parseSong(QStringLiteral("1440857785"), QStringLiteral("de"));
+    QCOMPARE(tracks.size(), 1);
+    QCOMPARE(tracks[0].title, QStringLiteral("Solo Song"));
+    QCOMPARE(tracks[0].album, QStringLiteral("Singles"));
+    QCOMPARE(tracks[0].duration, QStringLiteral("1:00"));
+    QVERIFY(tracks[0].coverUrl.isEmpty());
+    QVERIFY(tracks[0].previewUrl.isEmpty());
+}
+
+void AppleMusicParserTest::artistCostsTwoRequests()
+{
+    server->setRoute(QStringLiteral("/v1/catalog/us/artists/909253"),
+                     Response::json(fixture("artist.json")));
+    server->setRoute(QStringLiteral("/v1/catalog/us/artists/909253/view/top-songs"),
+                     Response::json(fixture("top-songs.json")));
+    const QList<TrackInfo> tracks =
+        parser->parseArtist(QStringLiteral("909253"), QStringLiteral("us"));
+    QCOMPARE(server->requestCount(), 2);
+    QCOMPARE(tracks.size(), 2);
+    QCOMPARE(tracks[0].title, QStringLiteral("Hit One"));
+    QCOMPARE(tracks[0].coverUrl, QStringLiteral("https://is1.example/hit/400x400.jpg"));
+    QCOMPARE(tracks[1].title, QStringLiteral("Hit Two"));
+    QVERIFY(tracks[1].coverUrl.isEmpty());
+
+    // A failing artist answer ends before the top songs are asked for.
+    server->clearRequests();
+    server->setRoute(QStringLiteral("/v1/catalog/us/artists/909253"),
+                     Response::json("{\"data\": []}"));
+    QVERIFY(parser->parseArtist(QStringLiteral("909253"), QStringLiteral("us")).isEmpty());
+    QCOMPARE(server->requestCount(), 1);
+}
+
+void AppleMusicParserTest::trackFromJsonSkipsUnusableSongs()
+{
+    QVERIFY(AppleMusicParser::trackFromJson(QJsonObject(), QStringLiteral("c")).title.isEmpty());
+    QJsonObject emptyAttributes{{QStringLiteral("attributes"), QJsonObject()}};
+    const TrackInfo empty = AppleMusicParser::trackFromJson(emptyAttributes, QStringLiteral("c"));
+    QVERIFY(empty.title.isEmpty());
+    QVERIFY(empty.coverUrl.isEmpty());
+
+    QJsonObject wrongTypes{{QStringLiteral("attributes"),
+                            QJsonObject{{QStringLiteral("name"), 42},
+                                        {QStringLiteral("artistName"), QStringLiteral("A")},
+                                        {QStringLiteral("previews"), QJsonArray()}}}};
+    QVERIFY(AppleMusicParser::trackFromJson(wrongTypes, QString()).title.isEmpty());
+    QList<TrackInfo> out;
+    AppleMusicParser::appendTracks(QJsonArray{wrongTypes, emptyAttributes}, QString(), out);
+    QVERIFY(out.isEmpty());
+    QCOMPARE(AppleMusicParser::coverFromTemplate(QStringLiteral("a/{w}x{h}/{w}.jpg")),
+             QStringLiteral("a/400x400/400.jpg"));
+}
+
+SONORIFT_TEST_GUILESS_MAIN(AppleMusicParserTest)
+#include "tst_applemusicparser.moc"
