@@ -80,4 +80,34 @@ Füge auf der Seite „Musik“ Links hinzu</translation>
         <translation>Entfernen</translation>
     </message>
 </context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Cannot write to the output folder: %1</source>
+        <translation>Ausgabeordner ist nicht beschreibbar: %1</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Wird heruntergeladen...</translation>
+    </message>
+    <message>
+        <source>启动 yt-dlp 失败: %1</source>
+        <translation>yt-dlp konnte nicht gestartet werden: %1</translation>
+    </message>
+    <message>
+        <source>Processing metadata...</source>
+        <translation>Metadaten werden verarbeitet...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodeWorker</name>
+    <message>
+        <source>Downloading cover art...</source>
+        <translation>Cover wird heruntergeladen...</translation>
+    </message>
+    <message>
+        <source>Converting to %1...</source>
+        <translation>Umwandlung in %1...</translation>
+    </message>
+</context>
 </TS>

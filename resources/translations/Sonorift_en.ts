@@ -78,4 +78,34 @@ Add some music URLs starting from the music page</source>
         <translation>Clear All</translation>
     </message>
 </context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Cannot write to the output folder: %1</source>
+        <translation>Cannot write to the output folder: %1</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>启动 yt-dlp 失败: %1</source>
+        <translation>Failed to start yt-dlp: %1</translation>
+    </message>
+    <message>
+        <source>Processing metadata...</source>
+        <translation>Processing metadata...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodeWorker</name>
+    <message>
+        <source>Downloading cover art...</source>
+        <translation>Downloading cover art...</translation>
+    </message>
+    <message>
+        <source>Converting to %1...</source>
+        <translation>Converting to %1...</translation>
+    </message>
+</context>
 </TS>

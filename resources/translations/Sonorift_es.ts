@@ -80,4 +80,34 @@ Añade enlaces de música desde la página Música</translation>
         <translation>Eliminar</translation>
     </message>
 </context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Cannot write to the output folder: %1</source>
+        <translation>No se puede escribir en la carpeta de salida: %1</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Descargando...</translation>
+    </message>
+    <message>
+        <source>启动 yt-dlp 失败: %1</source>
+        <translation>No se pudo iniciar yt-dlp: %1</translation>
+    </message>
+    <message>
+        <source>Processing metadata...</source>
+        <translation>Procesando metadatos...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodeWorker</name>
+    <message>
+        <source>Downloading cover art...</source>
+        <translation>Descargando la portada...</translation>
+    </message>
+    <message>
+        <source>Converting to %1...</source>
+        <translation>Convirtiendo a %1...</translation>
+    </message>
+</context>
 </TS>

@@ -80,4 +80,34 @@ Ajoutez des liens musicaux depuis la page Musique</translation>
         <translation>Supprimer</translation>
     </message>
 </context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Cannot write to the output folder: %1</source>
+        <translation>Impossible d&apos;écrire dans le dossier de sortie : %1</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Téléchargement...</translation>
+    </message>
+    <message>
+        <source>启动 yt-dlp 失败: %1</source>
+        <translation>Impossible de lancer yt-dlp : %1</translation>
+    </message>
+    <message>
+        <source>Processing metadata...</source>
+        <translation>Traitement des métadonnées...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodeWorker</name>
+    <message>
+        <source>Downloading cover art...</source>
+        <translation>Téléchargement de la pochette...</translation>
+    </message>
+    <message>
+        <source>Converting to %1...</source>
+        <translation>Conversion en %1...</translation>
+    </message>
+</context>
 </TS>

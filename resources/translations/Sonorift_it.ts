@@ -80,4 +80,34 @@ Aggiungi link musicali dalla pagina Musica</translation>
         <translation>Rimuovi</translation>
     </message>
 </context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Cannot write to the output folder: %1</source>
+        <translation>Impossibile scrivere nella cartella di destinazione: %1</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Download in corso...</translation>
+    </message>
+    <message>
+        <source>启动 yt-dlp 失败: %1</source>
+        <translation>Impossibile avviare yt-dlp: %1</translation>
+    </message>
+    <message>
+        <source>Processing metadata...</source>
+        <translation>Elaborazione dei metadati...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodeWorker</name>
+    <message>
+        <source>Downloading cover art...</source>
+        <translation>Download della copertina...</translation>
+    </message>
+    <message>
+        <source>Converting to %1...</source>
+        <translation>Conversione in %1...</translation>
+    </message>
+</context>
 </TS>

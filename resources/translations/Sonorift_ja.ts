@@ -80,4 +80,34 @@ Add some music URLs starting from the music page</source>
         <translation>選択を削除</translation>
     </message>
 </context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Cannot write to the output folder: %1</source>
+        <translation>出力フォルダーに書き込めません: %1</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>ダウンロード中...</translation>
+    </message>
+    <message>
+        <source>启动 yt-dlp 失败: %1</source>
+        <translation>yt-dlp を起動できません: %1</translation>
+    </message>
+    <message>
+        <source>Processing metadata...</source>
+        <translation>メタデータを処理中...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodeWorker</name>
+    <message>
+        <source>Downloading cover art...</source>
+        <translation>カバーアートをダウンロード中...</translation>
+    </message>
+    <message>
+        <source>Converting to %1...</source>
+        <translation>%1 に変換中...</translation>
+    </message>
+</context>
 </TS>

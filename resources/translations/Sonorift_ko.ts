@@ -80,4 +80,34 @@ Add some music URLs starting from the music page</source>
         <translation>선택 삭제</translation>
     </message>
 </context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Cannot write to the output folder: %1</source>
+        <translation>출력 폴더에 쓸 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>다운로드 중...</translation>
+    </message>
+    <message>
+        <source>启动 yt-dlp 失败: %1</source>
+        <translation>yt-dlp를 시작할 수 없습니다: %1</translation>
+    </message>
+    <message>
+        <source>Processing metadata...</source>
+        <translation>메타데이터 처리 중...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodeWorker</name>
+    <message>
+        <source>Downloading cover art...</source>
+        <translation>커버 아트 다운로드 중...</translation>
+    </message>
+    <message>
+        <source>Converting to %1...</source>
+        <translation>%1(으)로 변환 중...</translation>
+    </message>
+</context>
 </TS>

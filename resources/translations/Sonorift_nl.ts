@@ -80,4 +80,34 @@ Voeg muzieklinks toe via de pagina Muziek</translation>
         <translation>Verwijderen</translation>
     </message>
 </context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Cannot write to the output folder: %1</source>
+        <translation>Kan niet naar de uitvoermap schrijven: %1</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Downloaden...</translation>
+    </message>
+    <message>
+        <source>启动 yt-dlp 失败: %1</source>
+        <translation>Kan yt-dlp niet starten: %1</translation>
+    </message>
+    <message>
+        <source>Processing metadata...</source>
+        <translation>Metadata verwerken...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodeWorker</name>
+    <message>
+        <source>Downloading cover art...</source>
+        <translation>Albumhoes downloaden...</translation>
+    </message>
+    <message>
+        <source>Converting to %1...</source>
+        <translation>Converteren naar %1...</translation>
+    </message>
+</context>
 </TS>

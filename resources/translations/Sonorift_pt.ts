@@ -80,4 +80,34 @@ Adicione links de música na página Música</translation>
         <translation>Remover</translation>
     </message>
 </context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Cannot write to the output folder: %1</source>
+        <translation>Não é possível gravar na pasta de saída: %1</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Baixando...</translation>
+    </message>
+    <message>
+        <source>启动 yt-dlp 失败: %1</source>
+        <translation>Não foi possível iniciar o yt-dlp: %1</translation>
+    </message>
+    <message>
+        <source>Processing metadata...</source>
+        <translation>Processando metadados...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodeWorker</name>
+    <message>
+        <source>Downloading cover art...</source>
+        <translation>Baixando a capa...</translation>
+    </message>
+    <message>
+        <source>Converting to %1...</source>
+        <translation>Convertendo para %1...</translation>
+    </message>
+</context>
 </TS>

@@ -80,4 +80,34 @@ Add some music URLs starting from the music page</source>
         <translation>清除所選</translation>
     </message>
 </context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Cannot write to the output folder: %1</source>
+        <translation>無法寫入輸出資料夾：%1</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>下載中...</translation>
+    </message>
+    <message>
+        <source>启动 yt-dlp 失败: %1</source>
+        <translation>無法啟動 yt-dlp：%1</translation>
+    </message>
+    <message>
+        <source>Processing metadata...</source>
+        <translation>處理中繼資料...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscodeWorker</name>
+    <message>
+        <source>Downloading cover art...</source>
+        <translation>下載封面中...</translation>
+    </message>
+    <message>
+        <source>Converting to %1...</source>
+        <translation>正在轉換為 %1...</translation>
+    </message>
+</context>
 </TS>

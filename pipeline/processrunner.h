@@ -1,0 +1,82 @@
+#pragma once
+
+#include "pipeline/trackmetadata.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+class QTemporaryDir;
+class QThread;
+class TranscodeWorker;
+
+// One track from a search query (or a direct address) to a finished file: yt-dlp with
+// restarts, then a TranscodeWorker on a thread of its own. Used once.
+//
+// Each job downloads into a private folder inside the output folder, so two jobs of one
+// batch never share, clobber or pick up each other's files; only the finished file is
+// placed in the output folder itself.
+class ProcessRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxRetries = 3;
+
+    explicit ProcessRunner(QObject *parent = nullptr);
+    ~ProcessRunner() override;
+
+    void start(const QString &target, const QString &outputDir, const QString &format,
+               const QString &quality, const TrackMetadata &metadata);
+
+    static QString queryFor(const QString &target);
+    static QStringList argumentsFor(const QString &query, const QString &format,
+                                    const QString &outputTemplate);
+    // 0..70 from a chunk of yt-dlp output, or -1 when it reports no usable progress.
+    static int progressFromChunk(const QString &chunk);
+    // The path named by a "__FINAL_FILE__:" line, cleaned; empty when there is none.
+    static QString finalPathFromChunk(const QString &chunk);
+
+    // Tests shorten the pause before each restart (1, 2, 4 s by default).
+    static void setRetryBaseDelayForTesting(int ms);
+    static int retryBaseDelay();
+
+    QString workingFolder() const;
+
+Q_SIGNALS:
+    void progress(int percent);
+    void statusChanged(const QString &status);
+    void filePathReady(const QString &filePath);
+    void finished(bool success, const QString &message);
+
+private Q_SLOTS:
+    void startDownload();
+    void onTranscodeFinished(bool success, const QString &outputPath);
+
+private:
+    void handleStandardOutput();
+    void handleStandardError();
+    void handleProcessError(QProcess::ProcessError error);
+    void handleProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void startTranscoding();
+    QString deliverUnconverted();
+    void finish(bool success, const QString &message);
+    void stopEverything();
+
+    QProcess *toolProcess = nullptr;
+    QString target;
+    QString outputDir;
+    QString format = QStringLiteral("mp3");
+    QString quality = QStringLiteral("0");
+    QString downloadedPath;
+    int retriesLeft = kMaxRetries;
+    bool lossless = false;
+    TrackMetadata metadata;
+    bool hasMetadata = false;
+    QThread *transcodeThread = nullptr;
+    TranscodeWorker *worker = nullptr;
+    std::unique_ptr<QTemporaryDir> workDir;
+    bool done = false;
+};

@@ -1,0 +1,474 @@
+#include "pipeline/transcodeworker.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr qint64 kMinimumOutputBytes = 1000;
+
+QMutex limitsMutex;
+TranscodeWorker::Limits currentLimits;
+
+bool isWavFormat(const QString &format)
+{
+    return format.toLower() == QLatin1String("wav");
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+               .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TranscodeWorker::TranscodeWorker(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void TranscodeWorker::requestCancel()
+{
+    cancelRequested.store(true);
+}
+
+bool TranscodeWorker::isCancelRequested() const
+{
+    return cancelRequested.load();
+}
+
+QString TranscodeWorker::ffmpegPath()
+{
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("ffmpeg.exe");
+#else
+    const QString name = QStringLiteral("ffmpeg");
+#endif
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/bin/") + name;
+    // The bare name lets QProcess search PATH.
+    return QFileInfo(beside).isFile() ? beside : name;
+}
+
+TranscodeWorker::Limits TranscodeWorker::limits()
+{
+    QMutexLocker locker(&limitsMutex);
+    return currentLimits;
+}
+
+void TranscodeWorker::setLimitsForTesting(const Limits &limits)
+{
+    QMutexLocker locker(&limitsMutex);
+    currentLimits = limits;
+}
+
+QString TranscodeWorker::bitrateFor(const QString &quality)
+{
+    if (quality == QLatin1String("2"))
+        return QStringLiteral("256k");
+    if (quality == QLatin1String("4"))
+        return QStringLiteral("192k");
+    if (quality == QLatin1String("6"))
+        return QStringLiteral("128k");
+    return QStringLiteral("320k");
+}
+
+QString TranscodeWorker::codecFor(const QString &format)
+{
+    if (format == QLatin1String("aac") || format == QLatin1String("m4a"))
+        return QStringLiteral("aac");
+    if (format == QLatin1String("flac"))
+        return QStringLiteral("flac");
+    if (format == QLatin1String("wav"))
+        return QStringLiteral("pcm_s16le");
+    return QStringLiteral("libmp3lame");
+}
+
+bool TranscodeWorker::embedsCover(const QString &format)
+{
+    // Raw ADTS (".aac") has no place for a picture: ffmpeg 5.1 drops it silently and
+    // newer muxers refuse the extra stream, so "aac" gets no cover.
+    return format == QLatin1String("mp3") || format == QLatin1String("m4a") ||
+           format == QLatin1String("flac");
+}
+
+QStringList TranscodeWorker::buildArguments(const QString &inputPath, const QString &coverPath,
+                                            const QString &format, const QString &quality,
+                                            bool lossless, const TrackMetadata &metadata,
+                                            bool hasMetadata, const QString &tempOutputPath)
+{
+    const bool isWav = isWavFormat(format);
+    const bool withCover = !coverPath.isEmpty() && !isWav && embedsCover(format);
+
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), inputPath};
+    if (withCover)
+        args << QStringLiteral("-i") << coverPath;
+    args << QStringLiteral("-map_metadata") << QStringLiteral("-1");
+
+    args << QStringLiteral("-c:a") << (isWav ? QStringLiteral("pcm_s16le") : codecFor(format));
+    if (!isWav && !lossless)
+        args << QStringLiteral("-b:a") << bitrateFor(quality);
+    args << QStringLiteral("-ar") << QStringLiteral("44100") << QStringLiteral("-ac")
+         << QStringLiteral("2");
+
+    if (withCover) {
+        args << QStringLiteral("-c:v") << QStringLiteral("mjpeg") << QStringLiteral("-map")
+             << QStringLiteral("0:a") << QStringLiteral("-map") << QStringLiteral("1:v");
+        if (format == QLatin1String("mp3"))
+            args << QStringLiteral("-id3v2_version") << QStringLiteral("3")
+                 << QStringLiteral("-metadata:s:v") << QStringLiteral("title=Album cover")
+                 << QStringLiteral("-metadata:s:v") << QStringLiteral("comment=Cover (front)");
+        else
+            args << QStringLiteral("-disposition:v:0") << QStringLiteral("attached_pic");
+    }
+
+    if (hasMetadata) {
+        // Without this the ADTS muxer writes no tags at all.
+        if (format == QLatin1String("aac"))
+            args << QStringLiteral("-write_id3v2") << QStringLiteral("1");
+        const auto tag = [&args](const QString &text) {
+            args << QStringLiteral("-metadata") << text;
+        };
+        if (!metadata.title.isEmpty())
+            tag(QStringLiteral("title=") + metadata.title);
+        if (!metadata.artist.isEmpty())
+            tag(QStringLiteral("artist=") + metadata.artist);
+        if (!metadata.artist.isEmpty() && !isWav)
+            tag(QStringLiteral("album_artist=") + metadata.artist);
+        if (!metadata.album.isEmpty())
+            tag(QStringLiteral("album=") + metadata.album);
+        if (!metadata.date.isEmpty())
+            tag(QStringLiteral("date=") + metadata.date);
+        if (!metadata.date.isEmpty() && !isWav)
+            tag(QStringLiteral("year=") + metadata.date);
+        if (!metadata.genre.isEmpty())
+            tag(QStringLiteral("genre=") + metadata.genre);
+        if (metadata.trackNumber > 0 && !isWav) {
+            if (metadata.trackTotal > 0)
+                tag(QStringLiteral("track=%1/%2")
+                        .arg(metadata.trackNumber)
+                        .arg(metadata.trackTotal));
+            else
+                tag(QStringLiteral("track=%1").arg(metadata.trackNumber));
+        }
+        tag(QStringLiteral("encoded_by=Sonorift"));
+        tag(QStringLiteral("comment=Downloaded by Sonorift"));
+    }
+
+    args << tempOutputPath;
+    return args;
+}
+
+QString TranscodeWorker::sanitizedFileName(const QString &title)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*]"));
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    QString name = title;
+    name.replace(forbidden, QStringLiteral("_"));
+    name.replace(whitespace, QStringLiteral(" "));
+    name = name.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("download");
+    constexpr int kMaxLength = 200;
+    if (name.size() > kMaxLength)
+        // Never keep half of a surrogate pair.
+        name.truncate(name.at(kMaxLength - 1).isHighSurrogate() ? kMaxLength - 1 : kMaxLength);
+    return name;
+}
+
+QString TranscodeWorker::finalPathFor(const QString &inputPath, const QString &finalDirectory,
+                                      const QString &format, const TrackMetadata &metadata,
+                                      bool hasMetadata)
+{
+    const QFileInfo input(inputPath);
+    const QString directory =
+        finalDirectory.isEmpty() ? input.absolutePath() : QDir(finalDirectory).absolutePath();
+    const QString name = hasMetadata && !metadata.title.isEmpty()
+                             ? sanitizedFileName(metadata.title)
+                             : input.completeBaseName();
+    const QString path = directory + QLatin1Char('/') + name + QLatin1Char('.') + format;
+    if (!QFileInfo::exists(path) || samePath(path, inputPath))
+        return path;
+
+    const QFileInfo taken(path);
+    for (int n = 1; n <= 999; ++n) {
+        const QString candidate =
+            QStringLiteral("%1/%2 (%3).%4")
+                .arg(directory, taken.completeBaseName(), QString::number(n), taken.suffix());
+        if (!QFileInfo::exists(candidate)) {
+            qDebug().noquote() << "[FFmpeg] 目标文件已存在，使用新文件名:" << candidate;
+            return candidate;
+        }
+    }
+    // Every variant is taken; placing the file fails later and nothing is overwritten.
+    return path;
+}
+
+bool TranscodeWorker::downloadCover(const QString &address, const QString &filePath)
+{
+    return fetchCover(address, filePath, nullptr);
+}
+
+bool TranscodeWorker::fetchCover(const QString &address, const QString &filePath,
+                                 const std::atomic<bool> *cancel)
+{
+    if (address.isEmpty()) {
+        qDebug().noquote() << "[Cover] ⚠️ 封面 URL 为空";
+        return false;
+    }
+    qDebug().noquote() << "[Cover] 下载封面:" << address;
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
+    request.setRawHeader("User-Agent",
+                         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36");
+    QNetworkReply *reply = manager.get(request);
+    // Declared after the manager, so it runs first: no transfer outlives this call.
+    const auto cleanup = qScopeGuard([reply] {
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    });
+
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, cancel] {
+        if (cancel && cancel->load())
+            loop.quit();
+    });
+    if (!reply->isFinished()) {
+        deadline.start(limits().coverMs);
+        poll.start(kPollMs);
+        loop.exec();
+    }
+    if (cancel && cancel->load())
+        return false;
+
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug().noquote() << "[Cover] ❌ 下载失败:" << reply->errorString();
+        return false;
+    }
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty()) {
+        qDebug().noquote() << "[Cover] ❌ 下载的数据为空";
+        return false;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug().noquote() << "[Cover] ❌ 无法创建文件:" << filePath;
+        return false;
+    }
+    file.write(data);
+    file.close();
+    qDebug().noquote() << "[Cover] ✅ 封面下载成功，大小:" << data.size() << "bytes";
+    return true;
+}
+
+void TranscodeWorker::process()
+{
+    QString finalPath;
+    // Every temporary of the run is gone once convert() returns.
+    const bool success = convert(finalPath);
+    if (!success && isCancelRequested())
+        qDebug().noquote() << "[TranscodeWorker] ⏹ 转码已取消";
+    if (success)
+        Q_EMIT progressChanged(100);
+    Q_EMIT finished(success, success ? finalPath : QString());
+}
+
+bool TranscodeWorker::convert(QString &finalPath)
+{
+    qDebug().noquote() << "[TranscodeWorker] ========== 开始转码（子线程）==========";
+    const bool isWav = isWavFormat(format);
+    const QFileInfo input(inputPath);
+    const QString tempOutput = input.absolutePath() + QLatin1Char('/') + input.completeBaseName() +
+                               QStringLiteral("_temp.") + format;
+    if (isCancelRequested())
+        return false;
+
+    std::unique_ptr<QTemporaryFile> coverFile;
+    bool coverDownloaded = false;
+    if (hasMetadata && !metadata.coverUrl.isEmpty() && embedsCover(format)) {
+        Q_EMIT statusChanged(tr("Downloading cover art..."));
+        Q_EMIT progressChanged(75);
+        // Opened once so the name is ours alone; removed with the object on every path.
+        coverFile = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                                     QStringLiteral("/sonorift_cover_XXXXXX.jpg"));
+        if (coverFile->open()) {
+            coverFile->close();
+            coverDownloaded =
+                fetchCover(metadata.coverUrl, coverFile->fileName(), &cancelRequested);
+        }
+        if (coverDownloaded)
+            qDebug().noquote() << "[FFmpeg] ✅ 封面下载成功:" << coverFile->fileName();
+        else
+            qDebug().noquote() << "[FFmpeg] ⚠️ 封面下载失败，继续处理";
+    }
+    if (isCancelRequested())
+        return false;
+
+    Q_EMIT progressChanged(80);
+    Q_EMIT statusChanged(tr("Converting to %1...").arg(format.toUpper()));
+
+    QString coverPath;
+    if (coverDownloaded && QFileInfo(coverFile->fileName()).size() > 0)
+        coverPath = coverFile->fileName();
+    QStringList arguments = buildArguments(inputPath, coverPath, format, quality, lossless,
+                                           metadata, hasMetadata, tempOutput);
+    qDebug().noquote() << "[FFmpeg] 参数:" << arguments.join(QLatin1Char(' '));
+
+    int exitCode = 0;
+    QString errorText;
+    RunResult result = runFfmpeg(arguments, true, exitCode, errorText);
+    bool coverEmbedded = !coverPath.isEmpty() && !isWav;
+    if (result == RunResult::Exited && exitCode != 0 && coverEmbedded) {
+        // A broken picture (an error page, a cut-off transfer) must not cost the track
+        // its conversion and tags.
+        qDebug().noquote() << "[FFmpeg] ⚠️ 带封面转码失败，不带封面重试";
+        QFile::remove(tempOutput);
+        coverEmbedded = false;
+        arguments = buildArguments(inputPath, QString(), format, quality, lossless, metadata,
+                                   hasMetadata, tempOutput);
+        qDebug().noquote() << "[FFmpeg] 参数:" << arguments.join(QLatin1Char(' '));
+        result = runFfmpeg(arguments, false, exitCode, errorText);
+    }
+    if (result == RunResult::FailedToStart)
+        return false;
+    if (result != RunResult::Exited) {
+        QFile::remove(tempOutput);
+        return false;
+    }
+
+    if (coverDownloaded && QFileInfo::exists(coverFile->fileName())) {
+        coverFile->remove();
+        qDebug().noquote() << "[FFmpeg] 已删除临时封面文件";
+    }
+
+    if (exitCode != 0) {
+        qDebug().noquote() << "[FFmpeg] ❌ FFmpeg 退出码:" << exitCode;
+        qDebug().noquote() << "[FFmpeg] stderr:" << errorText;
+        QFile::remove(tempOutput);
+        return false;
+    }
+    const QFileInfo output(tempOutput);
+    if (!output.exists()) {
+        qDebug().noquote() << "[FFmpeg] ❌ 临时文件未生成";
+        return false;
+    }
+    if (output.size() < kMinimumOutputBytes) {
+        qDebug().noquote() << "[FFmpeg] ❌ 输出文件太小，可能转码失败";
+        QFile::remove(tempOutput);
+        return false;
+    }
+    if (isCancelRequested()) {
+        QFile::remove(tempOutput);
+        return false;
+    }
+
+    const QString target = finalPathFor(inputPath, finalDirectory, format, metadata, hasMetadata);
+    if (!placeFinalFile(tempOutput, target))
+        return false;
+
+    qDebug().noquote() << "[FFmpeg] ✅ 转码成功!";
+    qDebug().noquote() << "[FFmpeg] 最终文件:" << target;
+    qDebug().noquote() << "[FFmpeg] 文件大小:" << QFileInfo(target).size() << "bytes";
+    if (hasMetadata) {
+        qDebug().noquote() << "[FFmpeg] 嵌入的元数据:";
+        qDebug().noquote() << "  - 标题:" << metadata.title;
+        qDebug().noquote() << "  - 艺术家:" << metadata.artist;
+        qDebug().noquote() << "  - 专辑:" << metadata.album;
+        qDebug().noquote() << "  - 封面:"
+                           << (isWav           ? QStringLiteral("WAV不支持")
+                               : coverEmbedded ? QStringLiteral("已嵌入")
+                                               : QStringLiteral("无"));
+    }
+    finalPath = target;
+    return true;
+}
+
+TranscodeWorker::RunResult TranscodeWorker::runFfmpeg(const QStringList &arguments,
+                                                      bool announceStart, int &exitCode,
+                                                      QString &errorText)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(ffmpegPath(), arguments, QIODevice::ReadWrite);
+    if (!ffmpeg.waitForStarted(limits().startMs)) {
+        qDebug().noquote() << "[FFmpeg] ❌ FFmpeg 启动失败:" << ffmpeg.errorString();
+        return RunResult::FailedToStart;
+    }
+    if (announceStart)
+        Q_EMIT progressChanged(90);
+
+    const int runMs = limits().runMs;
+    QElapsedTimer clock;
+    clock.start();
+    // Short slices, so a cancel from the job is noticed quickly.
+    while (ffmpeg.state() != QProcess::NotRunning) {
+        if (isCancelRequested()) {
+            ffmpeg.kill();
+            ffmpeg.waitForFinished();
+            return RunResult::Cancelled;
+        }
+        const qint64 left = runMs - clock.elapsed();
+        if (left <= 0) {
+            qDebug().noquote() << "[FFmpeg] ❌ FFmpeg 执行超时";
+            ffmpeg.kill();
+            ffmpeg.waitForFinished();
+            return RunResult::TimedOut;
+        }
+        ffmpeg.waitForFinished(int(qMin<qint64>(kPollMs, left)));
+    }
+    exitCode = ffmpeg.exitStatus() == QProcess::NormalExit ? ffmpeg.exitCode() : -1;
+    errorText = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    return RunResult::Exited;
+}
+
+bool TranscodeWorker::placeFinalFile(const QString &tempOutput, const QString &finalPath)
+{
+    // Replacing the input in place: the converted copy survives a failed rename.
+    const bool replacesInput = samePath(finalPath, inputPath);
+    if (replacesInput) {
+        qDebug().noquote() << "[FFmpeg] 删除原文件:" << inputPath;
+        QFile::remove(inputPath);
+    }
+    qDebug().noquote() << "[FFmpeg] 重命名为最终文件:" << finalPath;
+    if (!QFile::rename(tempOutput, finalPath)) {
+        qDebug().noquote() << "[FFmpeg] ❌ 无法重命名文件，尝试复制";
+        if (!QFile::copy(tempOutput, finalPath)) {
+            qDebug().noquote() << "[FFmpeg] ❌ 复制失败:" << finalPath;
+            if (!replacesInput)
+                QFile::remove(tempOutput);
+            return false;
+        }
+        QFile::remove(tempOutput);
+    }
+    // The input goes only once the converted file is in place.
+    if (!replacesInput) {
+        qDebug().noquote() << "[FFmpeg] 删除原文件:" << inputPath;
+        QFile::remove(inputPath);
+    }
+    return true;
+}

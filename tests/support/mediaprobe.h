@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// What ffprobe reads back from a media file, for tests that check real conversions.
+class MediaProbe
+{
+public:
+    explicit MediaProbe(const QString &path);
+
+    bool isValid() const { return !root.isEmpty(); }
+    QJsonObject audioStream() const;
+    bool hasAttachedPicture() const;
+    // Tags of the container and of the audio stream, keys compared without case.
+    QString tag(const QString &name) const;
+    double durationSeconds() const;
+
+    // Makes a short stereo tone with real ffmpeg; false when ffmpeg fails.
+    static bool makeTone(const QString &path, double seconds = 2.0);
+
+private:
+    QJsonObject root;
+};

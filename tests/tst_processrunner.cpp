@@ -1,0 +1,517 @@
+#include "pipeline/processrunner.h"
+#include "pipeline/toolpaths.h"
+#include "tests/support/mediaprobe.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testhttpserver.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Response = TestHttpServer::Response;
+
+namespace {
+
+QString standInSource()
+{
+    return QStringLiteral(SONORIFT_SOURCE_DIR "/tests/fixtures/yt-dlp-standin.sh");
+}
+
+// /proc/<pid>/stat: "pid (comm) state ppid ..."
+struct ProcInfo
+{
+    QString comm;
+    QChar state;
+    qint64 ppid = 0;
+};
+
+bool readProc(qint64 pid, ProcInfo &info)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromLocal8Bit(stat.readAll());
+    const int open = text.indexOf(QLatin1Char('('));
+    const int close = text.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < 0)
+        return false;
+    info.comm = text.mid(open + 1, close - open - 1);
+    const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
+    info.state = rest.value(0).isEmpty() ? QChar() : rest.value(0).at(0);
+    info.ppid = rest.value(1).toLongLong();
+    return true;
+}
+
+bool alive(qint64 pid)
+{
+    ProcInfo info;
+    return readProc(pid, info) && info.state != QLatin1Char('Z');
+}
+
+// Living descendants of this test process with the given command name.
+QList<qint64> descendantsNamed(const QString &comm)
+{
+    QHash<qint64, ProcInfo> all;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        ProcInfo info;
+        if (ok && readProc(pid, info))
+            all.insert(pid, info);
+    }
+    QList<qint64> found;
+    const qint64 self = QCoreApplication::applicationPid();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (it->comm != comm || it->state == QLatin1Char('Z'))
+            continue;
+        for (qint64 up = it->ppid; up > 1; up = all.value(up).ppid) {
+            if (up == self) {
+                found << it.key();
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+QByteArray jpegCover()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(0x4f, 0x46, 0xe5));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+} // namespace
+
+class ProcessRunnerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void toolPlaces();
+    void query_data();
+    void query();
+    void arguments();
+    void progressFromChunk_data();
+    void progressFromChunk();
+    void finalPathFromChunk_data();
+    void finalPathFromChunk();
+
+    void standInRunGivesTaggedFile();
+    void freshFileBesideMissingFinalIsUsed();
+    void onlyOldFilesMeansNotFound();
+    void failingToolRunsFourTimes();
+    void noToolFailsAtOnce();
+    void identicalTracksSideBySideBothSurvive();
+    void releasingJobEndsItsProcessTree();
+
+    void realYtDlpOnDirectAddress();
+    void realYtDlpReleasedWhileConverting();
+
+private:
+    void installStandIn(const QByteArray &mode);
+    ProcessRunner *startJob(const QString &target, const QString &title,
+                            const QString &format = QStringLiteral("mp3"));
+
+    QTemporaryDir scratch;
+    QString audioPath;
+    QString output;
+    QString logPath;
+    TestHttpServer *server = nullptr;
+    QByteArray savedPath;
+};
+
+void ProcessRunnerTest::initTestCase()
+{
+    QVERIFY(scratch.isValid());
+    audioPath = scratch.filePath(QStringLiteral("tone.mp3"));
+    QVERIFY(MediaProbe::makeTone(audioPath, 2.0));
+    savedPath = qgetenv("PATH");
+}
+
+void ProcessRunnerTest::init()
+{
+    server = new TestHttpServer(this);
+    QVERIFY(server->listen());
+    server->setRoute(QStringLiteral("/cover.jpg"), Response::bytes(jpegCover(), "image/jpeg"));
+    static int run = 0;
+    output = scratch.filePath(QStringLiteral("out%1").arg(++run));
+    logPath = scratch.filePath(QStringLiteral("runs%1.log").arg(run));
+    qputenv("STANDIN_AUDIO", audioPath.toUtf8());
+    qputenv("STANDIN_LOG", logPath.toUtf8());
+    ProcessRunner::setRetryBaseDelayForTesting(1000);
+}
+
+void ProcessRunnerTest::cleanup()
+{
+    delete server;
+    QFile::remove(ToolPaths::perUserToolPath());
+    qputenv("PATH", savedPath);
+    qunsetenv("STANDIN_MODE");
+    qunsetenv("STANDIN_DELAY");
+}
+
+void ProcessRunnerTest::installStandIn(const QByteArray &mode)
+{
+    const QString target = ToolPaths::perUserToolPath();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    QVERIFY(QFile::copy(standInSource(), target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("STANDIN_MODE", mode);
+}
+
+ProcessRunner *ProcessRunnerTest::startJob(const QString &target, const QString &title,
+                                           const QString &format)
+{
+    auto *job = new ProcessRunner(this);
+    TrackMetadata metadata;
+    metadata.title = title;
+    metadata.artist = QStringLiteral("Ivy");
+    metadata.album = QStringLiteral("Singles");
+    metadata.coverUrl = server->url(QStringLiteral("/cover.jpg")).toString();
+    job->start(target, output, format, QStringLiteral("0"), metadata);
+    return job;
+}
+
+void ProcessRunnerTest::toolPlaces()
+{
+    QCOMPARE(ToolPaths::perUserToolPath(), QString::fromUtf8(TestEnvironment::home()) +
+                                               "/.local/share/Programs/Sonorift/bin/yt-dlp");
+    QCOMPARE(ToolPaths::appToolPath(), QCoreApplication::applicationDirPath() + "/bin/yt-dlp");
+    // Neither copy exists: the distribution's tool on the search path.
+    QCOMPARE(ToolPaths::ytDlpExecutable(), QStringLiteral("/usr/bin/yt-dlp"));
+    installStandIn("audio");
+    QCOMPARE(ToolPaths::ytDlpExecutable(), ToolPaths::perUserToolPath());
+}
+
+void ProcessRunnerTest::query_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("address") << "https://www.youtube.com/watch?v=x"
+                             << "https://www.youtube.com/watch?v=x";
+    QTest::newRow("search") << "ytsearch5:some words"
+                            << "ytsearch5:some words";
+    QTest::newRow("plain") << "Ivy - Solo Song"
+                           << "ytsearch1:Ivy - Solo Song";
+    QTest::newRow("leading dash") << "-x - y"
+                                  << "ytsearch1:-x - y";
+    QTest::newRow("case-sensitive") << "HTTP://x"
+                                    << "ytsearch1:HTTP://x";
+}
+
+void ProcessRunnerTest::query()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, query);
+    QCOMPARE(ProcessRunner::queryFor(target), query);
+}
+
+void ProcessRunnerTest::arguments()
+{
+    const QStringList args =
+        ProcessRunner::argumentsFor("ytsearch1:A - T", "flac", "/out/%(title)s.%(ext)s");
+    QCOMPARE(args.size(), 30);
+    QCOMPARE(args.mid(0, 12), QStringList({"--newline", "--progress", "--no-warnings",
+                                           "--ignore-config", "--force-ipv4", "--extract-audio",
+                                           "--audio-format", "flac", "--audio-quality", "0",
+                                           "--format", "bestaudio[ext=m4a]/bestaudio/best"}));
+    QCOMPARE(args.mid(12, 11),
+             QStringList({"--retries", "3", "--fragment-retries", "5", "--retry-sleep", "1",
+                          "--concurrent-fragments", "1", "--no-abort-on-unavailable-fragments",
+                          "--extractor-args", "youtube:player_client=android,web"}));
+    QCOMPARE(args.mid(23, 4), QStringList({"--print", "after_move:__FINAL_FILE__:%(filepath)s",
+                                           "-o", "/out/%(title)s.%(ext)s"}));
+    QCOMPARE(args.at(27), QStringLiteral("--user-agent"));
+    QVERIFY(args.at(28).startsWith(QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64)")));
+    QVERIFY(args.at(28).endsWith(QStringLiteral("Chrome/124.0.0.0 Safari/537.36")));
+    QCOMPARE(args.at(29), QStringLiteral("ytsearch1:A - T"));
+}
+
+void ProcessRunnerTest::progressFromChunk_data()
+{
+    QTest::addColumn<QString>("chunk");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("45.3") << "[download]  45.3% of 3.20MiB at 1.00MiB/s ETA 00:02\n" << 31;
+    QTest::newRow("100") << "[download] 100% of 3.20MiB\n" << 70;
+    QTest::newRow("120") << "[download] 120% of 3.20MiB\n" << -1;
+    QTest::newRow("two lines") << "[download]  10.0% of 1MiB\n[download]  90.0% of 1MiB\n" << 7;
+    QTest::newRow("no progress") << "[youtube] Extracting URL\n" << -1;
+    QTest::newRow("not a number") << "[download] ..% of 1MiB\n" << -1;
+}
+
+void ProcessRunnerTest::progressFromChunk()
+{
+    QFETCH(QString, chunk);
+    QFETCH(int, percent);
+    QCOMPARE(ProcessRunner::progressFromChunk(chunk), percent);
+}
+
+void ProcessRunnerTest::finalPathFromChunk_data()
+{
+    QTest::addColumn<QString>("chunk");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << "x\n__FINAL_FILE__:/music/a b.mp3\n[done]\n"
+                           << "/music/a b.mp3";
+    QTest::newRow("backslashes and quotes")
+        << "__FINAL_FILE__:\"C:\\Users\\me\\Music\\Song.mp3\"\r\n"
+        << "C:/Users/me/Music/Song.mp3";
+    QTest::newRow("none") << "[download] 100%\n"
+                          << "";
+    QTest::newRow("marker without path") << "__FINAL_FILE__:\n"
+                                         << "";
+}
+
+void ProcessRunnerTest::finalPathFromChunk()
+{
+    QFETCH(QString, chunk);
+    QFETCH(QString, path);
+    QCOMPARE(ProcessRunner::finalPathFromChunk(chunk), path);
+}
+
+void ProcessRunnerTest::standInRunGivesTaggedFile()
+{
+    installStandIn("audio");
+    std::unique_ptr<ProcessRunner> job(new ProcessRunner);
+    QSignalSpy progress(job.get(), &ProcessRunner::progress);
+    QSignalSpy finished(job.get(), &ProcessRunner::finished);
+    QSignalSpy paths(job.get(), &ProcessRunner::filePathReady);
+    TrackMetadata metadata;
+    metadata.title = QStringLiteral("Solo: Song?");
+    metadata.artist = QStringLiteral("Ivy");
+    metadata.album = QStringLiteral("Singles");
+    metadata.coverUrl = server->url(QStringLiteral("/cover.jpg")).toString();
+    job->start(QStringLiteral("Ivy - Solo Song"), output, QStringLiteral("mp3"),
+               QStringLiteral("4"), metadata);
+    QVERIFY(finished.wait(30000));
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Download Finished"));
+
+    QList<int> values;
+    for (const QList<QVariant> &signal : std::as_const(progress))
+        values << signal.first().toInt();
+    QCOMPARE(values.first(), 0);
+    QVERIFY(values.contains(31));
+    QVERIFY(values.indexOf(70) < values.indexOf(100));
+    QCOMPARE(values.last(), 100);
+
+    const QString expected = QDir(output).filePath(QStringLiteral("Solo_ Song_.mp3"));
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(paths.first().first().toString(), expected);
+    const MediaProbe probe(expected);
+    QVERIFY(probe.isValid());
+    QCOMPARE(probe.tag("title"), QStringLiteral("Solo: Song?"));
+    QVERIFY(probe.hasAttachedPicture());
+    // Only the finished file is left in the output folder.
+    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Solo_ Song_.mp3")});
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains(" ytsearch1:Ivy - Solo Song\n"));
+}
+
+void ProcessRunnerTest::freshFileBesideMissingFinalIsUsed()
+{
+    installStandIn("fresh-webm");
+    std::unique_ptr<ProcessRunner> job(startJob(QStringLiteral("x"), QStringLiteral("Fresh")));
+    QSignalSpy finished(job.get(), &ProcessRunner::finished);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QVERIFY(QFileInfo::exists(QDir(output).filePath(QStringLiteral("Fresh.mp3"))));
+}
+
+void ProcessRunnerTest::onlyOldFilesMeansNotFound()
+{
+    installStandIn("old-files");
+    std::unique_ptr<ProcessRunner> job(startJob(QStringLiteral("x"), QStringLiteral("Old")));
+    QSignalSpy finished(job.get(), &ProcessRunner::finished);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Downloaded file not found"));
+    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void ProcessRunnerTest::failingToolRunsFourTimes()
+{
+    QCOMPARE(ProcessRunner::kMaxRetries, 3);
+    installStandIn("fail");
+    std::unique_ptr<ProcessRunner> job(startJob(QStringLiteral("x"), QStringLiteral("Fail")));
+    QSignalSpy progress(job.get(), &ProcessRunner::progress);
+    QSignalSpy finished(job.get(), &ProcessRunner::finished);
+    QVERIFY(finished.wait(20000));
+    QTest::qWait(200);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Download failed"));
+    QCOMPARE(progress.size(), 3); // progress(0) again at each restart; the first came from start()
+
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QList<qint64> times;
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.isEmpty())
+            times << line.left(line.indexOf(' ')).toLongLong();
+    }
+    QCOMPARE(times.size(), 4);
+    const qint64 expected[] = {1000, 2000, 4000};
+    for (int i = 0; i < 3; ++i) {
+        const qint64 gap = times[i + 1] - times[i];
+        QVERIFY2(gap >= expected[i] * 0.95 && gap < expected[i] + 1500,
+                 qPrintable(QString::number(gap)));
+    }
+}
+
+void ProcessRunnerTest::noToolFailsAtOnce()
+{
+    const QString empty = scratch.filePath(QStringLiteral("empty-bin"));
+    QDir().mkpath(empty);
+    qputenv("PATH", empty.toUtf8());
+    ProcessRunner job;
+    QSignalSpy finished(&job, &ProcessRunner::finished);
+    QElapsedTimer clock;
+    clock.start();
+    job.start(QStringLiteral("x"), output, QStringLiteral("mp3"), QStringLiteral("0"),
+              TrackMetadata());
+    QCOMPARE(finished.size(), 1); // reported from within start()
+    QVERIFY(clock.elapsed() < 3500);
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    QVERIFY(finished.first().at(1).toString().startsWith(QStringLiteral("启动 yt-dlp 失败: ")));
+}
+
+void ProcessRunnerTest::identicalTracksSideBySideBothSurvive()
+{
+    installStandIn("audio");
+    qputenv("STANDIN_DELAY", "0.3");
+    std::unique_ptr<ProcessRunner> first(
+        startJob(QStringLiteral("Ivy - Twin"), QStringLiteral("Twin")));
+    std::unique_ptr<ProcessRunner> second(
+        startJob(QStringLiteral("Ivy - Twin"), QStringLiteral("Twin")));
+    QVERIFY(first->workingFolder() != second->workingFolder());
+    QSignalSpy firstDone(first.get(), &ProcessRunner::finished);
+    QSignalSpy secondDone(second.get(), &ProcessRunner::finished);
+    QTRY_VERIFY_WITH_TIMEOUT(firstDone.size() == 1 && secondDone.size() == 1, 30000);
+    QVERIFY(firstDone.first().at(0).toBool());
+    QVERIFY(secondDone.first().at(0).toBool());
+    QStringList files = QDir(output).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files, QStringList({QStringLiteral("Twin (1).mp3"), QStringLiteral("Twin.mp3")}));
+    for (const QString &name : files) {
+        const MediaProbe probe(QDir(output).filePath(name));
+        QVERIFY2(probe.durationSeconds() > 1.5, qPrintable(name));
+    }
+}
+
+void ProcessRunnerTest::releasingJobEndsItsProcessTree()
+{
+    installStandIn("hang-with-child");
+    const QString pidFile = scratch.filePath(QStringLiteral("pids"));
+    qputenv("STANDIN_PIDFILE", pidFile.toUtf8());
+    auto *job = startJob(QStringLiteral("Ivy - Hang"), QStringLiteral("Hang"));
+    const QString work = job->workingFolder();
+    QList<qint64> pids;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QFile file(pidFile);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            pids.clear();
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    pids << line.toLongLong();
+            return pids.size() == 2;
+        }(),
+        10000);
+    QVERIFY(alive(pids[0]));
+    QVERIFY(alive(pids[1]));
+    delete job;
+    QTRY_VERIFY(!alive(pids[0]) && !alive(pids[1]));
+    // The half-written file goes with the job's private folder.
+    QVERIFY(!QFileInfo::exists(work));
+    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void ProcessRunnerTest::realYtDlpOnDirectAddress()
+{
+    QFile media(audioPath);
+    QVERIFY(media.open(QIODevice::ReadOnly));
+    const QString m4a = scratch.filePath(QStringLiteral("direct.m4a"));
+    QVERIFY(MediaProbe::makeTone(m4a, 3.0));
+    QFile m4aFile(m4a);
+    QVERIFY(m4aFile.open(QIODevice::ReadOnly));
+    server->setRoute(QStringLiteral("/media/direct.m4a"),
+                     Response::bytes(m4aFile.readAll(), "audio/mp4"));
+
+    std::unique_ptr<ProcessRunner> job(
+        startJob(server->url(QStringLiteral("/media/direct.m4a")).toString(),
+                 QStringLiteral("Direct Song"), QStringLiteral("m4a")));
+    QSignalSpy progress(job.get(), &ProcessRunner::progress);
+    QSignalSpy finished(job.get(), &ProcessRunner::finished);
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+    QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Download Finished"));
+    QList<int> values;
+    for (const QList<QVariant> &signal : std::as_const(progress))
+        values << signal.first().toInt();
+    QVERIFY(values.contains(70));
+    QVERIFY(values.indexOf(70) < values.indexOf(100));
+
+    const QString expected = QDir(output).filePath(QStringLiteral("Direct Song.m4a"));
+    const MediaProbe probe(expected);
+    QVERIFY(probe.isValid());
+    QCOMPARE(probe.audioStream().value("codec_name").toString(), QStringLiteral("aac"));
+    QCOMPARE(probe.tag("artist"), QStringLiteral("Ivy"));
+    QCOMPARE(probe.tag("album"), QStringLiteral("Singles"));
+    QVERIFY(probe.hasAttachedPicture());
+    QCOMPARE(server->requestCount(QStringLiteral("/cover.jpg")), 1);
+}
+
+void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
+{
+    // Long enough that yt-dlp's own ffmpeg is still converting when the job goes.
+    const QString longTone = scratch.filePath(QStringLiteral("long.m4a"));
+    QVERIFY(MediaProbe::makeTone(longTone, 600.0));
+    QFile file(longTone);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    server->setRoute(QStringLiteral("/media/long.m4a"),
+                     Response::bytes(file.readAll(), "audio/mp4"));
+
+    auto *job = startJob(server->url(QStringLiteral("/media/long.m4a")).toString(),
+                         QStringLiteral("Long"), QStringLiteral("flac"));
+    const QString work = job->workingFolder();
+    QList<qint64> converters;
+    QTRY_VERIFY_WITH_TIMEOUT(!(converters = descendantsNamed(QStringLiteral("ffmpeg"))).isEmpty(),
+                             30000);
+    const QList<qint64> tools = descendantsNamed(QStringLiteral("yt-dlp"));
+    delete job;
+    for (qint64 pid : converters + tools)
+        QTRY_VERIFY2(!alive(pid), qPrintable(QString::number(pid)));
+    QVERIFY(!QFileInfo::exists(work));
+    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+SONORIFT_TEST_GUILESS_MAIN(ProcessRunnerTest)
+#include "tst_processrunner.moc"

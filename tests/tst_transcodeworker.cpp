@@ -1,0 +1,765 @@
+#include "pipeline/transcodeworker.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testhttpserver.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using Response = TestHttpServer::Response;
+
+namespace {
+
+QStringList parts(const QString &joined)
+{
+    return joined.split(QLatin1Char('|'));
+}
+
+TrackMetadata fullMetadata(const QString &coverUrl = {})
+{
+    TrackMetadata m;
+    m.title = "Tone: A/B";
+    m.artist = "Artist Ä";
+    m.album = "Album";
+    m.date = "2021";
+    m.genre = "Test";
+    m.trackNumber = 5;
+    m.trackTotal = 12;
+    m.coverUrl = coverUrl;
+    return m;
+}
+
+bool runTool(const QString &program, const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return true;
+}
+
+QJsonObject probe(const QString &path)
+{
+    QByteArray out;
+    if (!runTool("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", path},
+                 &out))
+        return {};
+    return QJsonDocument::fromJson(out).object();
+}
+
+// Tag keys differ in case between containers, and some keep them on the audio stream.
+QMap<QString, QString> tagsOf(const QJsonObject &probed)
+{
+    QMap<QString, QString> tags;
+    const auto take = [&tags](const QJsonObject &object) {
+        const QJsonObject t = object.value("tags").toObject();
+        for (auto it = t.begin(); it != t.end(); ++it)
+            tags.insert(it.key().toLower(), it.value().toString());
+    };
+    take(probed.value("format").toObject());
+    for (const QJsonValue &stream : probed.value("streams").toArray()) {
+        if (stream.toObject().value("codec_type").toString() == "audio")
+            take(stream.toObject());
+    }
+    return tags;
+}
+
+// A PCM header followed by silence; sparse, so hours of input cost no disk or time.
+void writeLongWav(const QString &path, quint32 dataBytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    QVERIFY(file.resize(44 + qint64(dataBytes)));
+}
+
+// ffmpeg processes (zombies included) whose parent is this test.
+int ffmpegChildren()
+{
+#ifdef Q_OS_LINUX
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    int count = 0;
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : entries) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == self &&
+            line.mid(open + 1, close - open - 1) == "ffmpeg")
+            ++count;
+    }
+    return count;
+#else
+    return 0;
+#endif
+}
+
+QStringList coverFiles()
+{
+    return QDir(QDir::tempPath()).entryList({"sonorift_cover_*"}, QDir::AllEntries | QDir::Hidden);
+}
+
+// Runs a worker the way a job does: on a thread of its own, its signals queued here.
+class WorkerRun
+{
+public:
+    explicit WorkerRun(std::unique_ptr<TranscodeWorker> w)
+        : worker(std::move(w))
+    {
+        worker->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, worker.get(), &TranscodeWorker::process);
+        // Direct, so it looks at the disk at the very moment finished is emitted.
+        QObject::connect(
+            worker.get(), &TranscodeWorker::finished, worker.get(),
+            [this] { coversAtFinish = coverFiles(); }, Qt::DirectConnection);
+        QObject::connect(worker.get(), &TranscodeWorker::progressChanged, &receiver,
+                         [this](int value) { progress << value; });
+        QObject::connect(worker.get(), &TranscodeWorker::statusChanged, &receiver,
+                         [this](const QString &status) { statuses << status; });
+        QObject::connect(worker.get(), &TranscodeWorker::finished, &receiver,
+                         [this](bool ok, const QString &path) {
+                             ++finishedCount;
+                             success = ok;
+                             outputPath = path;
+                         });
+        clock.start();
+        thread.start();
+    }
+
+    ~WorkerRun() { stop(); }
+
+    // Waits for finished, then for the thread, so nothing emitted later goes unseen.
+    bool waitFinished(int ms)
+    {
+        const bool arrived = QTest::qWaitFor([this] { return finishedCount > 0; }, ms);
+        elapsedMs = clock.elapsed();
+        if (arrived)
+            stop();
+        return arrived;
+    }
+
+    TranscodeWorker *operator->() const { return worker.get(); }
+
+    QList<int> progress;
+    QStringList statuses;
+    QStringList coversAtFinish;
+    int finishedCount = 0;
+    bool success = false;
+    QString outputPath;
+    qint64 elapsedMs = 0;
+
+private:
+    void stop()
+    {
+        if (thread.isRunning()) {
+            worker->requestCancel(); // a failed test must not wait for a long conversion
+            thread.quit();
+            thread.wait();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<TranscodeWorker> worker;
+    QThread thread;
+    QObject receiver;
+    QElapsedTimer clock;
+};
+
+} // namespace
+
+class TranscodeWorkerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void defaults();
+    void codecs_data();
+    void codecs();
+    void arguments_data();
+    void arguments();
+    void finalNames_data();
+    void finalNames();
+    void downloadCover_data();
+    void downloadCover();
+
+    void convertsWithRealFfmpeg_data();
+    void convertsWithRealFfmpeg();
+    void brokenCoverStillConverts_data();
+    void brokenCoverStillConverts();
+    void failuresKeepTheInput_data();
+    void failuresKeepTheInput();
+    void cancelStopsPromptly_data();
+    void cancelStopsPromptly();
+
+private:
+    QString coverUrl(const QString &path) const { return server->url(path).toString(); }
+    QString copyTone(const QString &path) const;
+
+    std::unique_ptr<QTemporaryDir> assets;
+    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<TestHttpServer> server;
+    QByteArray cover;
+};
+
+void TranscodeWorkerTest::initTestCase()
+{
+    // Temporary files of this run, and only those, land here.
+    const QString tmp = QString::fromUtf8(TestEnvironment::home()) + "/tmp";
+    QVERIFY(QDir().mkpath(tmp));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    QCOMPARE(QDir::tempPath(), tmp);
+
+    QVERIFY2(!QStandardPaths::findExecutable("ffmpeg").isEmpty(), "ffmpeg is required");
+    QVERIFY2(!QStandardPaths::findExecutable("ffprobe").isEmpty(), "ffprobe is required");
+    assets = std::make_unique<QTemporaryDir>();
+    QVERIFY(assets->isValid());
+    const QStringList quiet{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i"};
+    QVERIFY(runTool("ffmpeg", quiet + QStringList{"sine=frequency=440:duration=2", "-ac", "1",
+                                                  "-ar", "22050", assets->filePath("tone.m4a")}));
+    QVERIFY(runTool("ffmpeg", quiet + QStringList{"sine=frequency=440:duration=0.001", "-ac", "1",
+                                                  "-ar", "22050", assets->filePath("tiny.wav")}));
+    QVERIFY(runTool("ffmpeg", quiet + QStringList{"color=c=red:s=64x64", "-frames:v", "1",
+                                                  assets->filePath("cover.jpg")}));
+    QFile coverFile(assets->filePath("cover.jpg"));
+    QVERIFY(coverFile.open(QIODevice::ReadOnly));
+    cover = coverFile.readAll();
+    QVERIFY(cover.startsWith("\xFF\xD8"));
+
+    server = std::make_unique<TestHttpServer>();
+    QVERIFY(server->listen());
+    server->setRoute("/cover.jpg", Response::bytes(cover, "image/jpeg"));
+    server->setRoute("/hang", Response::withMode(Response::Mode::Hang));
+    server->setRoute("/page.jpg", Response::bytes("<html>not a picture</html>", "text/html"));
+    server->setRoute("/empty.jpg", Response::bytes({}, "image/jpeg"));
+}
+
+void TranscodeWorkerTest::init()
+{
+    scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(scratch->isValid());
+    QVERIFY(QDir().mkpath(scratch->filePath("work")));
+    QVERIFY(QDir().mkpath(scratch->filePath("out")));
+    server->clearRequests();
+}
+
+void TranscodeWorkerTest::cleanup()
+{
+    scratch.reset();
+    const QStringList leftovers = coverFiles();
+    for (const QString &name : leftovers)
+        QFile::remove(QDir(QDir::tempPath()).filePath(name)); // blame only this test
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(", ")));
+}
+
+QString TranscodeWorkerTest::copyTone(const QString &path) const
+{
+    QFile::remove(path);
+    return QFile::copy(assets->filePath("tone.m4a"), path) ? path : QString();
+}
+
+void TranscodeWorkerTest::defaults()
+{
+    const TranscodeWorker::Limits limits = TranscodeWorker::limits();
+    QCOMPARE(limits.startMs, 5000);
+    QCOMPARE(limits.runMs, 300000);
+    QCOMPARE(limits.coverMs, 30000);
+    QVERIFY(!QFileInfo::exists(QCoreApplication::applicationDirPath() + "/bin/ffmpeg"));
+    QCOMPARE(TranscodeWorker::ffmpegPath(), QString("ffmpeg"));
+}
+
+void TranscodeWorkerTest::codecs_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("m4a") << "m4a"
+                         << "aac";
+    QTest::newRow("aac") << "aac"
+                         << "aac";
+    QTest::newRow("case matters") << "FLAC"
+                                  << "libmp3lame";
+    QTest::newRow("unknown") << "ogg"
+                             << "libmp3lame";
+}
+
+void TranscodeWorkerTest::codecs()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, codec);
+    QCOMPARE(TranscodeWorker::codecFor(format), codec);
+}
+
+void TranscodeWorkerTest::arguments_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("quality");
+    QTest::addColumn<bool>("lossless");
+    QTest::addColumn<QString>("coverPath");
+    QTest::addColumn<TrackMetadata>("metadata");
+    QTest::addColumn<bool>("hasMetadata");
+    QTest::addColumn<QStringList>("expected");
+
+    TrackMetadata every;
+    every.title = "T";
+    every.artist = "A";
+    every.album = "Al";
+    every.date = "2020";
+    every.genre = "G";
+    every.trackNumber = 5;
+    every.trackTotal = 12;
+    TrackMetadata titled;
+    titled.title = "T";
+    TrackMetadata noTotal = titled;
+    noTotal.trackNumber = 5;
+    TrackMetadata withTotal = noTotal;
+    withTotal.trackTotal = 12;
+    const QString tail = "-metadata|encoded_by=Sonorift|-metadata|comment=Downloaded by Sonorift|";
+
+    QTest::newRow("mp3 192k, cover, every tag")
+        << "mp3"
+        << "4" << false << "c.jpg" << every << true
+        << parts("-y|-i|in.m4a|-i|c.jpg|-map_metadata|-1|-c:a|libmp3lame|-b:a|192k|-ar|44100|-ac|2|"
+                 "-c:v|mjpeg|-map|0:a|-map|1:v|-id3v2_version|3|-metadata:s:v|title=Album cover|"
+                 "-metadata:s:v|comment=Cover (front)|-metadata|title=T|-metadata|artist=A|"
+                 "-metadata|album_artist=A|-metadata|album=Al|-metadata|date=2020|-metadata|"
+                 "year=2020|-metadata|genre=G|-metadata|track=5/12|" +
+                 tail + "o_temp.mp3");
+    QTest::newRow("lossless flac, cover")
+        << "flac"
+        << "0" << true << "c.jpg" << titled << true
+        << parts("-y|-i|in.m4a|-i|c.jpg|-map_metadata|-1|-c:a|flac|-ar|44100|-ac|2|-c:v|mjpeg|"
+                 "-map|0:a|-map|1:v|-disposition:v:0|attached_pic|-metadata|title=T|" +
+                 tail + "o_temp.flac");
+    QTest::newRow("wav: no cover, album artist, year or track")
+        << "wav"
+        << "2" << false << "c.jpg" << every << true
+        << parts("-y|-i|in.m4a|-map_metadata|-1|-c:a|pcm_s16le|-ar|44100|-ac|2|-metadata|title=T|"
+                 "-metadata|artist=A|-metadata|album=Al|-metadata|date=2020|-metadata|genre=G|" +
+                 tail + "o_temp.wav");
+    QTest::newRow("WAV in capitals is wav")
+        << "WAV"
+        << "6" << false << "" << titled << true
+        << parts("-y|-i|in.m4a|-map_metadata|-1|-c:a|pcm_s16le|-ar|44100|-ac|2|-metadata|title=T|" +
+                 tail + "o_temp.WAV");
+    QTest::newRow("track without a total")
+        << "mp3"
+        << "6" << false << "" << noTotal << true
+        << parts("-y|-i|in.m4a|-map_metadata|-1|-c:a|libmp3lame|-b:a|128k|-ar|44100|-ac|2|"
+                 "-metadata|title=T|-metadata|track=5|" +
+                 tail + "o_temp.mp3");
+    QTest::newRow("m4a, track with a total")
+        << "m4a"
+        << "0" << false << "c.jpg" << withTotal << true
+        << parts("-y|-i|in.m4a|-i|c.jpg|-map_metadata|-1|-c:a|aac|-b:a|320k|-ar|44100|-ac|2|"
+                 "-c:v|mjpeg|-map|0:a|-map|1:v|-disposition:v:0|attached_pic|-metadata|title=T|"
+                 "-metadata|track=5/12|" +
+                 tail + "o_temp.m4a");
+    QTest::newRow("aac: no picture, tags as ID3v2")
+        << "aac"
+        << "2" << false << "c.jpg" << titled << true
+        << parts("-y|-i|in.m4a|-map_metadata|-1|-c:a|aac|-b:a|256k|-ar|44100|-ac|2|-write_id3v2|1|"
+                 "-metadata|title=T|" +
+                 tail + "o_temp.aac");
+    QTest::newRow("no metadata, unknown quality")
+        << "mp3"
+        << "x" << false << "" << every << false
+        << parts("-y|-i|in.m4a|-map_metadata|-1|-c:a|libmp3lame|-b:a|320k|-ar|44100|-ac|2|"
+                 "o_temp.mp3");
+}
+
+void TranscodeWorkerTest::arguments()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, quality);
+    QFETCH(bool, lossless);
+    QFETCH(QString, coverPath);
+    QFETCH(TrackMetadata, metadata);
+    QFETCH(bool, hasMetadata);
+    QFETCH(QStringList, expected);
+    QCOMPARE(TranscodeWorker::buildArguments("in.m4a", coverPath, format, quality, lossless,
+                                             metadata, hasMetadata, "o_temp." + format),
+             expected);
+}
+
+void TranscodeWorkerTest::finalNames_data()
+{
+    QTest::addColumn<QString>("inputName");
+    QTest::addColumn<bool>("intoOutput");
+    QTest::addColumn<bool>("hasMetadata");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("forbidden characters") << "dl.webm" << true << true << "a/b:c?d<e>f\"g\\h|i*j"
+                                          << "mp3" << QStringList() << "a_b_c_d_e_f_g_h_i_j.mp3";
+    QTest::newRow("only blanks") << "dl.webm" << true << true << " \t  "
+                                 << "mp3" << QStringList() << "download.mp3";
+    QTest::newRow("250 characters") << "dl.webm" << true << true << QString(250, 'x') << "mp3"
+                                    << QStringList() << QString(200, 'x') + ".mp3";
+    QTest::newRow("no half surrogate pair")
+        << "dl.webm" << true << true << QString(199, 'x') + "\U0001F600" + QString(9, 'y') << "mp3"
+        << QStringList() << QString(199, 'x') + ".mp3";
+    QTest::newRow("whitespace runs") << "dl.webm" << true << true << "  Two \t\n  Words  "
+                                     << "mp3" << QStringList() << "Two Words.mp3";
+    QTest::newRow("no metadata: input's name") << "my.track.webm" << true << false << "Ignored"
+                                               << "flac" << QStringList() << "my.track.flac";
+    QTest::newRow("empty title: input's name") << "dl.webm" << true << true << ""
+                                               << "wav" << QStringList() << "dl.wav";
+    QTest::newRow("first collision") << "dl.webm" << true << true << "Song"
+                                     << "mp3" << QStringList{"Song.mp3"} << "Song (1).mp3";
+    QTest::newRow("second collision")
+        << "dl.webm" << true << true << "Song"
+        << "mp3" << QStringList{"Song.mp3", "Song (1).mp3"} << "Song (2).mp3";
+    QTest::newRow("dotted title collision")
+        << "dl.webm" << true << true << "Mr. Blue"
+        << "m4a" << QStringList{"Mr. Blue.m4a"} << "Mr. Blue (1).m4a";
+    QTest::newRow("final is the input") << "Song.mp3" << false << true << "Song"
+                                        << "mp3" << QStringList() << "Song.mp3";
+}
+
+void TranscodeWorkerTest::finalNames()
+{
+    QFETCH(QString, inputName);
+    QFETCH(bool, intoOutput);
+    QFETCH(bool, hasMetadata);
+    QFETCH(QString, title);
+    QFETCH(QString, format);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+
+    const QString input = scratch->filePath("work/" + inputName);
+    QVERIFY(QFile(input).open(QIODevice::WriteOnly));
+    const QDir target(scratch->filePath(intoOutput ? "out" : "work"));
+    for (const QString &name : existing)
+        QVERIFY(QFile(target.filePath(name)).open(QIODevice::WriteOnly));
+    TrackMetadata metadata;
+    metadata.title = title;
+    QCOMPARE(TranscodeWorker::finalPathFor(input, intoOutput ? target.path() : QString(), format,
+                                           metadata, hasMetadata),
+             target.filePath(expected));
+}
+
+void TranscodeWorkerTest::downloadCover_data()
+{
+    QTest::addColumn<QString>("route"); // empty: no address at all
+    QTest::addColumn<bool>("intoFolder");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("picture") << "/cover.jpg" << false << true;
+    QTest::newRow("no address") << "" << false << false;
+    QTest::newRow("not found") << "/missing.jpg" << false << false;
+    QTest::newRow("empty answer") << "/empty.jpg" << false << false;
+    QTest::newRow("file cannot be created") << "/cover.jpg" << true << false;
+}
+
+void TranscodeWorkerTest::downloadCover()
+{
+    QFETCH(QString, route);
+    QFETCH(bool, intoFolder);
+    QFETCH(bool, expected);
+    const QString path = scratch->filePath("cover.jpg");
+    if (intoFolder)
+        QVERIFY(QDir().mkpath(path));
+    QCOMPARE(TranscodeWorker::downloadCover(route.isEmpty() ? QString() : coverUrl(route), path),
+             expected);
+    if (expected) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), cover);
+        QCOMPARE(server->lastRequest().header("User-Agent"),
+                 QByteArray("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36"));
+    }
+}
+
+void TranscodeWorkerTest::convertsWithRealFfmpeg_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("quality");
+    QTest::addColumn<bool>("lossless");
+    QTest::addColumn<bool>("inPlace"); // the input already bears the final name
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("bitrate"); // 0: not checked
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QStringList>("tags");
+
+    const QStringList common{"title=Tone: A/B", "artist=Artist Ä",
+                             "album=Album",     "date=2021",
+                             "genre=Test",      "comment=Downloaded by Sonorift"};
+    const QStringList rich = common + QStringList{"album_artist=Artist Ä", "track=5/12"};
+    const QStringList encoded{"encoded_by=Sonorift"};
+    QTest::newRow("mp3") << "mp3"
+                         << "2" << false << false << "mp3" << 256000 << true << rich + encoded;
+    // MP4 has no atom for encoded_by; ffmpeg leaves it out.
+    QTest::newRow("m4a, replacing the input")
+        << "m4a"
+        << "6" << false << true << "aac" << 128000 << true << rich;
+    QTest::newRow("aac") << "aac"
+                         << "4" << false << false << "aac" << 192000 << false << rich + encoded;
+    QTest::newRow("flac") << "flac"
+                          << "0" << true << false << "flac" << 0 << true << rich + encoded;
+    QTest::newRow("wav") << "wav"
+                         << "0" << false << false << "pcm_s16le" << 0 << false << common + encoded;
+}
+
+void TranscodeWorkerTest::convertsWithRealFfmpeg()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, quality);
+    QFETCH(bool, lossless);
+    QFETCH(bool, inPlace);
+    QFETCH(QString, codec);
+    QFETCH(int, bitrate);
+    QFETCH(bool, picture);
+    QFETCH(QStringList, tags);
+
+    const QString input =
+        copyTone(scratch->filePath(inPlace ? "work/Tone_ A_B.m4a" : "work/download.m4a"));
+    QVERIFY(!input.isEmpty());
+    const QString temp = QFileInfo(input).absolutePath() + "/" +
+                         QFileInfo(input).completeBaseName() + "_temp." + format;
+    const QString expectedPath =
+        scratch->filePath((inPlace ? "work/" : "out/") + QString("Tone_ A_B.") + format);
+
+    auto worker = std::make_unique<TranscodeWorker>();
+    worker->inputPath = input;
+    worker->format = format;
+    worker->quality = quality;
+    worker->lossless = lossless;
+    worker->metadata = fullMetadata(coverUrl("/cover.jpg"));
+    worker->hasMetadata = true;
+    worker->finalDirectory = inPlace ? QString() : scratch->filePath("out");
+    WorkerRun run(std::move(worker));
+    QVERIFY(run.waitFinished(20000));
+
+    QCOMPARE(run.finishedCount, 1);
+    QVERIFY(run.success);
+    QCOMPARE(run.outputPath, expectedPath);
+    QCOMPARE(run.coversAtFinish, QStringList());
+    QCOMPARE(run.progress, (picture ? QList<int>{75, 80, 90, 100} : QList<int>{80, 90, 100}));
+    QCOMPARE(run.statuses.last(), QString("Converting to %1...").arg(format.toUpper()));
+    QCOMPARE(server->requestCount("/cover.jpg"), picture ? 1 : 0);
+    QVERIFY(!QFileInfo::exists(temp));
+    if (!inPlace)
+        QVERIFY(!QFileInfo::exists(input));
+
+    const QJsonObject probed = probe(expectedPath);
+    QJsonObject audio;
+    int pictures = 0;
+    for (const QJsonValue &value : probed.value("streams").toArray()) {
+        const QJsonObject stream = value.toObject();
+        if (stream.value("codec_type").toString() == "audio")
+            audio = stream;
+        else if (stream.value("disposition").toObject().value("attached_pic").toInt() == 1)
+            ++pictures;
+    }
+    QCOMPARE(audio.value("codec_name").toString(), codec);
+    QCOMPARE(audio.value("sample_rate").toString(), QString("44100"));
+    QCOMPARE(audio.value("channels").toInt(), 2);
+    if (bitrate > 0) {
+        QString measured = audio.value("bit_rate").toString();
+        if (measured.isEmpty())
+            measured = probed.value("format").toObject().value("bit_rate").toString();
+        QVERIFY2(qAbs(measured.toDouble() - bitrate) <= 0.15 * bitrate, qPrintable(measured));
+    }
+    QCOMPARE(pictures, picture ? 1 : 0);
+    const QMap<QString, QString> found = tagsOf(probed);
+    for (const QString &tag : tags) {
+        const QString key = tag.section('=', 0, 0);
+        QCOMPARE(found.value(key), tag.section('=', 1));
+    }
+}
+
+void TranscodeWorkerTest::brokenCoverStillConverts_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("server never answers") << "/hang";
+    QTest::newRow("answer is not a picture") << "/page.jpg";
+}
+
+void TranscodeWorkerTest::brokenCoverStillConverts()
+{
+    QFETCH(QString, route);
+    const auto restore = qScopeGuard([] { TranscodeWorker::setLimitsForTesting({}); });
+    TranscodeWorker::Limits limits;
+    limits.coverMs = 500;
+    TranscodeWorker::setLimitsForTesting(limits);
+
+    auto worker = std::make_unique<TranscodeWorker>();
+    worker->inputPath = copyTone(scratch->filePath("work/download.m4a"));
+    worker->format = "mp3";
+    worker->quality = "0";
+    worker->metadata = fullMetadata(coverUrl(route));
+    worker->hasMetadata = true;
+    worker->finalDirectory = scratch->filePath("out");
+    WorkerRun run(std::move(worker));
+    QVERIFY(run.waitFinished(15000));
+
+    QVERIFY(run.success);
+    QCOMPARE(run.coversAtFinish, QStringList());
+    QCOMPARE(run.progress, (QList<int>{75, 80, 90, 100}));
+    QCOMPARE(server->requestCount(route), 1);
+    const QJsonObject probed = probe(run.outputPath);
+    QCOMPARE(probed.value("streams").toArray().size(), 1);
+    QCOMPARE(tagsOf(probed).value("title"), QString("Tone: A/B"));
+}
+
+void TranscodeWorkerTest::failuresKeepTheInput_data()
+{
+    QTest::addColumn<QString>("input"); // an asset, or "garbage"
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("hideFfmpeg");
+    QTest::addColumn<bool>("blockedTarget");
+
+    QTest::newRow("ffmpeg missing") << "tone.m4a"
+                                    << "mp3" << true << false;
+    QTest::newRow("ffmpeg rejects the input") << "garbage"
+                                              << "mp3" << false << false;
+    QTest::newRow("output under 1000 bytes") << "tiny.wav"
+                                             << "wav" << false << false;
+    // A folder below a plain file can be made by nobody, root included.
+    QTest::newRow("final file cannot be placed") << "tone.m4a"
+                                                 << "mp3" << false << true;
+}
+
+void TranscodeWorkerTest::failuresKeepTheInput()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, format);
+    QFETCH(bool, hideFfmpeg);
+    QFETCH(bool, blockedTarget);
+
+    const QString inputPath = scratch->filePath("work/download.m4a");
+    if (input == "garbage") {
+        QFile file(inputPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'g'));
+    } else {
+        QVERIFY(QFile::copy(assets->filePath(input), inputPath));
+    }
+    const QByteArray original = [&] {
+        QFile file(inputPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QString finalDirectory = scratch->filePath("out");
+    if (blockedTarget) {
+        QVERIFY(QFile(scratch->filePath("plain")).open(QIODevice::WriteOnly));
+        finalDirectory = scratch->filePath("plain/sub");
+    }
+
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    if (hideFfmpeg) {
+        QVERIFY(QDir().mkpath(scratch->filePath("nothing")));
+        qputenv("PATH", QFile::encodeName(scratch->filePath("nothing")));
+    }
+
+    auto worker = std::make_unique<TranscodeWorker>();
+    worker->inputPath = inputPath;
+    worker->format = format;
+    worker->quality = "0";
+    worker->metadata = fullMetadata(coverUrl("/cover.jpg"));
+    worker->hasMetadata = true;
+    worker->finalDirectory = finalDirectory;
+    WorkerRun run(std::move(worker));
+    QVERIFY(run.waitFinished(15000));
+
+    QCOMPARE(run.finishedCount, 1);
+    QVERIFY(!run.success);
+    QVERIFY(run.outputPath.isEmpty());
+    QCOMPARE(run.coversAtFinish, QStringList());
+    QVERIFY(!run.progress.contains(100));
+    if (hideFfmpeg)
+        QVERIFY2(run.elapsedMs < 3000, qPrintable(QString::number(run.elapsedMs)));
+    QFile kept(inputPath);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), original);
+    QCOMPARE(QDir(scratch->filePath("work")).entryList(QDir::Files), QStringList{"download.m4a"});
+    QVERIFY(QDir(scratch->filePath("out")).isEmpty());
+}
+
+void TranscodeWorkerTest::cancelStopsPromptly_data()
+{
+    QTest::addColumn<bool>("duringCover");
+    QTest::newRow("while ffmpeg runs") << false;
+    QTest::newRow("while the cover downloads") << true;
+}
+
+void TranscodeWorkerTest::cancelStopsPromptly()
+{
+    QFETCH(bool, duringCover);
+    const auto restore = qScopeGuard([] { TranscodeWorker::setLimitsForTesting({}); });
+    TranscodeWorker::Limits limits;
+    limits.runMs = 8000; // bounds the wait should cancelling not work
+    TranscodeWorker::setLimitsForTesting(limits);
+
+    const QString input = scratch->filePath("work/download.wav");
+    if (duringCover)
+        QVERIFY(!copyTone(input).isEmpty());
+    else
+        writeLongWav(input, 8000u * 2 * 7200); // two hours
+    const QString temp = scratch->filePath("work/download_temp.mp3");
+
+    auto worker = std::make_unique<TranscodeWorker>();
+    worker->inputPath = input;
+    worker->format = "mp3";
+    worker->quality = "0";
+    worker->metadata = fullMetadata(coverUrl("/hang"));
+    worker->hasMetadata = duringCover;
+    worker->finalDirectory = scratch->filePath("out");
+    WorkerRun run(std::move(worker));
+    if (duringCover)
+        QVERIFY(QTest::qWaitFor([this] { return server->requestCount("/hang") > 0; }, 5000));
+    else
+        QVERIFY(QTest::qWaitFor([&temp] { return QFileInfo(temp).size() > 0; }, 5000));
+
+    QElapsedTimer clock;
+    clock.start();
+    run->requestCancel();
+    QVERIFY(run.waitFinished(1000));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(run.finishedCount, 1);
+    QVERIFY(!run.success);
+    QCOMPARE(run.coversAtFinish, QStringList());
+    QCOMPARE(ffmpegChildren(), 0);
+    QVERIFY(!QFileInfo::exists(temp));
+    QVERIFY(QFileInfo::exists(input));
+    QVERIFY(QDir(scratch->filePath("out")).isEmpty());
+}
+
+SONORIFT_TEST_GUILESS_MAIN(TranscodeWorkerTest)
+
+#include "tst_transcodeworker.moc"
