@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build run test screenshots lupdate clean
+.PHONY: all deps configure build run test bench screenshots lupdate clean
 
 all: build
 
@@ -22,6 +22,10 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+bench: build
+	cmake --build $(BUILD_DIR) --target bench
+	$(BUILD_DIR)/bench/bench_convertedlist
 
 screenshots: build
 	tools/screenshot.sh $(BUILD_DIR)

@@ -4,6 +4,10 @@
 #include "catalog/applemusicparser.h"
 #include "catalog/applemusictokenmanager.h"
 #include "catalog/trackinfo.h"
+#include "lists/trackitemwidget.h"
+#include "lists/tracklistwidget.h"
+#include "lists/trackrowdata.h"
+#include "lists/trackrowwidget.h"
 #include "resources/resourcepaths.h"
 
 #include <QButtonGroup>
@@ -22,6 +26,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -157,7 +162,35 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->btnDownloaded, &QToolButton::clicked, this, &MainWindow::on_btnDownloaded_clicked);
     connect(ui->btnSettings, &QToolButton::clicked, this, &MainWindow::on_btnSettings_clicked);
 
-    // The link catalogue's language notice and the Converted list are connected here.
+    // The link catalogue's language notice is connected here.
+
+    trackList = new TrackListWidget(this);
+    ui->scrollArea->setWidget(trackList); // deletes the form's placeholder contents
+    ui->downloadListContents = nullptr;
+    ui->verticalLayout_2 = nullptr;
+    ui->scrollArea->setWidgetResizable(true);
+    ui->scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(trackList, &TrackListWidget::loadingMoreData, this, [this] {
+        qDebug().noquote() << "📥 正在加载更多数据...";
+        updateDownloadedStatus();
+    });
+    connect(trackList, &TrackListWidget::allDataLoaded, this, [this] {
+        qDebug().noquote() << "✅ 所有数据已加载完成";
+        updateDownloadedStatus();
+    });
+    const auto onSelectAll = [this](int state) {
+        const bool checked = state == Qt::Checked;
+        qDebug().noquote() << "🔄 全选状态改变:" << checked;
+        trackList->setAllChecked(checked);
+    };
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    connect(ui->checkBoxSelectAll, &QCheckBox::checkStateChanged, this,
+            [onSelectAll](Qt::CheckState state) { onSelectAll(state); });
+#else
+    connect(ui->checkBoxSelectAll, &QCheckBox::stateChanged, this, onSelectAll);
+#endif
+    connect(ui->btnClearAll, &QPushButton::clicked, this, &MainWindow::deleteSelectedItems);
 
     QWidget *trackList = ui->widgetTrackList;
     if (!trackList->layout())
@@ -210,6 +243,91 @@ void MainWindow::on_btnDownloading_clicked()
 void MainWindow::on_btnDownloaded_clicked()
 {
     ui->stackedWidget->setCurrentWidget(ui->downloadedpage);
+    refreshDownloadedList();
+}
+
+QString MainWindow::outputDirectory() const
+{
+    const QString chosen = ui->editSavePath->text();
+    return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MusicLocation)
+                            : chosen;
+}
+
+void MainWindow::refreshDownloadedList()
+{
+    if (refreshingDownloaded) {
+        qDebug().noquote() << "⏭️ 跳过重复刷新";
+        return;
+    }
+    refreshingDownloaded = true;
+    trackList->clearList();
+
+    const QString saveDir = outputDirectory();
+    QList<TrackRowData> records;
+    records.reserve(downloadedTracks.size());
+    for (const DownloadedTrack &track : std::as_const(downloadedTracks)) {
+        if (deletedPaths.contains(track.filePath))
+            continue;
+        records.append({track.title, track.artist, track.album, track.duration, track.coverUrl,
+                        track.filePath, saveDir});
+    }
+    trackList->setDataSource(records);
+    qDebug().noquote() << "🔄 刷新下载列表，共" << records.size() << "项";
+    QTimer::singleShot(100, this, [this] { refreshingDownloaded = false; });
+}
+
+void MainWindow::recordDownloaded(const DownloadedTrack &track)
+{
+    downloadedTracks.append(track);
+    addDownloadedItem(track);
+}
+
+void MainWindow::addDownloadedItem(const DownloadedTrack &track)
+{
+    if (deletedPaths.contains(track.filePath))
+        return;
+    trackList->appendTrack({track.title, track.artist, track.album, track.duration, track.coverUrl,
+                            track.filePath, outputDirectory()});
+    qDebug().noquote() << "✅ 添加下载完成项到列表:" << track.title;
+}
+
+void MainWindow::deleteSelectedItems()
+{
+    const QList<TrackRowWidget *> selected = trackList->selectedRows();
+    if (selected.isEmpty()) {
+        QMessageBox::information(this, tr("Notice"), tr("请至少选择一项！"), QMessageBox::Ok);
+        return;
+    }
+    const auto answer = QMessageBox::question(this, tr("清空所有"),
+                                              tr("确定要删除 %1 个选中项吗？").arg(selected.size()),
+                                              QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    for (TrackRowWidget *row : selected) {
+        const QString path = row->filePath();
+        deletedPaths.insert(path);
+        for (int i = 0; i < downloadedTracks.size(); ++i) {
+            if (downloadedTracks.at(i).filePath == path) {
+                downloadedTracks.removeAt(i);
+                break;
+            }
+        }
+        Q_EMIT row->requestRemoveRow(row);
+    }
+    updateDownloadedStatus();
+    ui->checkBoxSelectAll->setChecked(false);
+    qDebug().noquote() << "🗑️ 已删除" << selected.size() << "个选中项";
+}
+
+QString MainWindow::updateDownloadedStatus()
+{
+    const QString summary = tr("总共: %1 | 已加载: %2 | 已选: %3")
+                                .arg(trackList->totalCount())
+                                .arg(trackList->loadedCount())
+                                .arg(trackList->selectedRows().size());
+    qDebug().noquote() << summary;
+    return summary;
 }
 
 void MainWindow::on_btnSettings_clicked()

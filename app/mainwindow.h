@@ -1,7 +1,10 @@
 #pragma once
 
+#include "lists/downloadedtrack.h"
+
 #include <QList>
 #include <QMainWindow>
+#include <QSet>
 
 class AppleMusicParser;
 class AppleMusicTokenManager;
@@ -9,6 +12,7 @@ class MainWindowForm;
 class QButtonGroup;
 class QLabel;
 class TrackItemWidget;
+class TrackListWidget;
 
 class MainWindow : public QMainWindow
 {
@@ -25,6 +29,18 @@ public:
     int titleBarHeight() const;
     AppleMusicParser *catalogParser() const { return parser; }
     QString catalogToken() const { return appleMusicToken; }
+    TrackListWidget *convertedList() const { return trackList; }
+    const QList<DownloadedTrack> &finishedTracks() const { return downloadedTracks; }
+
+    // The text of the folder field, or the user's music folder when it is empty.
+    QString outputDirectory() const;
+
+    // A finished track: kept in this run's history and listed on the Converted page.
+    void recordDownloaded(const DownloadedTrack &track);
+    void refreshDownloadedList();
+    void addDownloadedItem(const DownloadedTrack &track);
+    void deleteSelectedItems();
+    QString updateDownloadedStatus();
 
 public Q_SLOTS:
     void on_btnDownload_clicked();
@@ -51,6 +67,9 @@ private:
     AppleMusicParser *parser = nullptr;
     MainWindowForm *ui = nullptr;
     QButtonGroup *navigationGroup = nullptr;
+    TrackListWidget *trackList = nullptr;
+    QList<DownloadedTrack> downloadedTracks;
+    QSet<QString> deletedPaths;
     QList<TrackItemWidget *> downloadRows;
     QLabel *emptyStateLabel = nullptr;
     QLabel *emptyIconLabel = nullptr;

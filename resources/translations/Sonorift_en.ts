@@ -77,6 +77,26 @@ Add some music URLs starting from the music page</source>
         <source>Clear All</source>
         <translation>Clear All</translation>
     </message>
+    <message>
+        <source>Notice</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>请至少选择一项！</source>
+        <translation>Please select at least one item!</translation>
+    </message>
+    <message>
+        <source>清空所有</source>
+        <translation>Clear All</translation>
+    </message>
+    <message>
+        <source>确定要删除 %1 个选中项吗？</source>
+        <translation>Do you want to delete %1 selected items?</translation>
+    </message>
+    <message>
+        <source>总共: %1 | 已加载: %2 | 已选: %3</source>
+        <translation>Total: %1 | Loaded: %2 | Selected: %3</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -95,6 +115,121 @@ Add some music URLs starting from the music page</source>
     <message>
         <source>Processing metadata...</source>
         <translation>Processing metadata...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackItemWidget</name>
+    <message>
+        <source>等待下载…</source>
+        <translation>Waiting for download...</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>Song Title</translation>
+    </message>
+    <message>
+        <source>Artist Name</source>
+        <translation>Artist Name</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>Waiting to download...</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Download completed</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>下载中…</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>Waiting</translation>
+    </message>
+</context>
+<context>
+    <name>TrackListWidget</name>
+    <message>
+        <source>正在加载更多...</source>
+        <translation>Loading more...</translation>
+    </message>
+    <message>
+        <source>✓ 所有数据已加载</source>
+        <translation>✓ All data has been loaded</translation>
+    </message>
+    <message>
+        <source>⏳ 正在加载更多...</source>
+        <translation>Loading more... ⏳</translation>
+    </message>
+</context>
+<context>
+    <name>TrackRowWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>Song Title</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artist</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>00:00</source>
+        <translation>00:00</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Confirm deletion</translation>
+    </message>
+    <message>
+        <source>确定要删除文件吗？
+%1</source>
+        <translation>Are you sure you want to delete the file?
+%1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>删除文件失败！</source>
+        <translation>Failed to delete file!</translation>
+    </message>
+    <message>
+        <source>无法确定要打开的文件夹。</source>
+        <translation>Unable to determine the folder to open.</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Download complete</translation>
     </message>
 </context>
 <context>

@@ -79,6 +79,26 @@ Añade enlaces de música desde la página Música</translation>
         <source>Clear All</source>
         <translation>Eliminar</translation>
     </message>
+    <message>
+        <source>Notice</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>请至少选择一项！</source>
+        <translation>Selecciona al menos un elemento.</translation>
+    </message>
+    <message>
+        <source>清空所有</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>确定要删除 %1 个选中项吗？</source>
+        <translation>¿Quitar de la lista los %1 elementos seleccionados?</translation>
+    </message>
+    <message>
+        <source>总共: %1 | 已加载: %2 | 已选: %3</source>
+        <translation>Total: %1 | Cargados: %2 | Seleccionados: %3</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -97,6 +117,121 @@ Añade enlaces de música desde la página Música</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Procesando metadatos...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackItemWidget</name>
+    <message>
+        <source>等待下载…</source>
+        <translation>En espera de descarga…</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>Título de la canción</translation>
+    </message>
+    <message>
+        <source>Artist Name</source>
+        <translation>Nombre del artista</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>En espera de descarga...</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Descarga completada</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Descarga fallida</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Fallido</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>下载中…</source>
+        <translation>Descargando…</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Descarga</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>En espera</translation>
+    </message>
+</context>
+<context>
+    <name>TrackListWidget</name>
+    <message>
+        <source>正在加载更多...</source>
+        <translation>Cargando más...</translation>
+    </message>
+    <message>
+        <source>✓ 所有数据已加载</source>
+        <translation>✓ Todo cargado</translation>
+    </message>
+    <message>
+        <source>⏳ 正在加载更多...</source>
+        <translation>⏳ Cargando más...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackRowWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>Título de la canción</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
+    </message>
+    <message>
+        <source>00:00</source>
+        <translation>00:00</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Confirmar eliminación</translation>
+    </message>
+    <message>
+        <source>确定要删除文件吗？
+%1</source>
+        <translation>¿Seguro que quieres eliminar el archivo?
+%1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>删除文件失败！</source>
+        <translation>¡No se pudo eliminar el archivo!</translation>
+    </message>
+    <message>
+        <source>无法确定要打开的文件夹。</source>
+        <translation>No se puede determinar qué carpeta abrir.</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Descarga completada</translation>
     </message>
 </context>
 <context>

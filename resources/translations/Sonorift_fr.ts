@@ -79,6 +79,26 @@ Ajoutez des liens musicaux depuis la page Musique</translation>
         <source>Clear All</source>
         <translation>Supprimer</translation>
     </message>
+    <message>
+        <source>Notice</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>请至少选择一项！</source>
+        <translation>Sélectionnez au moins un élément.</translation>
+    </message>
+    <message>
+        <source>清空所有</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>确定要删除 %1 个选中项吗？</source>
+        <translation>Supprimer les %1 éléments sélectionnés de la liste ?</translation>
+    </message>
+    <message>
+        <source>总共: %1 | 已加载: %2 | 已选: %3</source>
+        <translation>Total : %1 | Chargés : %2 | Sélectionnés : %3</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -97,6 +117,121 @@ Ajoutez des liens musicaux depuis la page Musique</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Traitement des métadonnées...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackItemWidget</name>
+    <message>
+        <source>等待下载…</source>
+        <translation>En attente de téléchargement…</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>Titre du morceau</translation>
+    </message>
+    <message>
+        <source>Artist Name</source>
+        <translation>Nom de l&apos;artiste</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>En attente de téléchargement...</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Téléchargement terminé</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Échec du téléchargement</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Échec</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>下载中…</source>
+        <translation>Téléchargement…</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Téléchargement</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>En attente</translation>
+    </message>
+</context>
+<context>
+    <name>TrackListWidget</name>
+    <message>
+        <source>正在加载更多...</source>
+        <translation>Chargement...</translation>
+    </message>
+    <message>
+        <source>✓ 所有数据已加载</source>
+        <translation>✓ Tout est chargé</translation>
+    </message>
+    <message>
+        <source>⏳ 正在加载更多...</source>
+        <translation>⏳ Chargement...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackRowWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>Titre du morceau</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artiste</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>00:00</source>
+        <translation>00:00</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Confirmer la suppression</translation>
+    </message>
+    <message>
+        <source>确定要删除文件吗？
+%1</source>
+        <translation>Voulez-vous vraiment supprimer le fichier ?
+%1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>删除文件失败！</source>
+        <translation>Impossible de supprimer le fichier !</translation>
+    </message>
+    <message>
+        <source>无法确定要打开的文件夹。</source>
+        <translation>Impossible de déterminer le dossier à ouvrir.</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Téléchargement terminé</translation>
     </message>
 </context>
 <context>

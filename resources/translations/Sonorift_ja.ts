@@ -79,6 +79,26 @@ Add some music URLs starting from the music page</source>
         <source>Clear All</source>
         <translation>選択を削除</translation>
     </message>
+    <message>
+        <source>Notice</source>
+        <translation>お知らせ</translation>
+    </message>
+    <message>
+        <source>请至少选择一项！</source>
+        <translation>少なくとも 1 つ選択してください。</translation>
+    </message>
+    <message>
+        <source>清空所有</source>
+        <translation>選択を削除</translation>
+    </message>
+    <message>
+        <source>确定要删除 %1 个选中项吗？</source>
+        <translation>選択した %1 件を削除しますか？</translation>
+    </message>
+    <message>
+        <source>总共: %1 | 已加载: %2 | 已选: %3</source>
+        <translation>合計: %1 | 読み込み済み: %2 | 選択: %3</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -97,6 +117,121 @@ Add some music URLs starting from the music page</source>
     <message>
         <source>Processing metadata...</source>
         <translation>メタデータを処理中...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackItemWidget</name>
+    <message>
+        <source>等待下载…</source>
+        <translation>ダウンロード待機中…</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>曲名</translation>
+    </message>
+    <message>
+        <source>Artist Name</source>
+        <translation>アーティスト名</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>ダウンロード待機中...</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>ダウンロード完了</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>ダウンロード失敗</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>下载中…</source>
+        <translation>ダウンロード中…</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>ダウンロード</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>待機中</translation>
+    </message>
+</context>
+<context>
+    <name>TrackListWidget</name>
+    <message>
+        <source>正在加载更多...</source>
+        <translation>さらに読み込み中...</translation>
+    </message>
+    <message>
+        <source>✓ 所有数据已加载</source>
+        <translation>✓ すべて読み込みました</translation>
+    </message>
+    <message>
+        <source>⏳ 正在加载更多...</source>
+        <translation>⏳ さらに読み込み中...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackRowWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>フォーム</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>曲名</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>アーティスト</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>アルバム</translation>
+    </message>
+    <message>
+        <source>00:00</source>
+        <translation>00:00</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>削除の確認</translation>
+    </message>
+    <message>
+        <source>确定要删除文件吗？
+%1</source>
+        <translation>ファイルを削除してもよろしいですか？
+%1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>删除文件失败！</source>
+        <translation>ファイルを削除できませんでした。</translation>
+    </message>
+    <message>
+        <source>无法确定要打开的文件夹。</source>
+        <translation>開くフォルダーを特定できません。</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>ダウンロード完了</translation>
     </message>
 </context>
 <context>

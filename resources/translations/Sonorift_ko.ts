@@ -79,6 +79,26 @@ Add some music URLs starting from the music page</source>
         <source>Clear All</source>
         <translation>선택 삭제</translation>
     </message>
+    <message>
+        <source>Notice</source>
+        <translation>알림</translation>
+    </message>
+    <message>
+        <source>请至少选择一项！</source>
+        <translation>하나 이상 선택하세요!</translation>
+    </message>
+    <message>
+        <source>清空所有</source>
+        <translation>선택 삭제</translation>
+    </message>
+    <message>
+        <source>确定要删除 %1 个选中项吗？</source>
+        <translation>선택한 %1개 항목을 삭제할까요?</translation>
+    </message>
+    <message>
+        <source>总共: %1 | 已加载: %2 | 已选: %3</source>
+        <translation>전체: %1 | 불러옴: %2 | 선택: %3</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -97,6 +117,121 @@ Add some music URLs starting from the music page</source>
     <message>
         <source>Processing metadata...</source>
         <translation>메타데이터 처리 중...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackItemWidget</name>
+    <message>
+        <source>等待下载…</source>
+        <translation>다운로드 대기 중…</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>곡 제목</translation>
+    </message>
+    <message>
+        <source>Artist Name</source>
+        <translation>아티스트 이름</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>다운로드 대기 중...</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>다운로드 완료</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>다운로드 실패</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>실패</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>오류</translation>
+    </message>
+    <message>
+        <source>下载中…</source>
+        <translation>다운로드 중…</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>다운로드</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>대기 중</translation>
+    </message>
+</context>
+<context>
+    <name>TrackListWidget</name>
+    <message>
+        <source>正在加载更多...</source>
+        <translation>더 불러오는 중...</translation>
+    </message>
+    <message>
+        <source>✓ 所有数据已加载</source>
+        <translation>✓ 모두 불러왔습니다</translation>
+    </message>
+    <message>
+        <source>⏳ 正在加载更多...</source>
+        <translation>⏳ 더 불러오는 중...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackRowWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>폼</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>노래 제목</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>아티스트</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>앨범</translation>
+    </message>
+    <message>
+        <source>00:00</source>
+        <translation>00:00</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>열기</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>삭제 확인</translation>
+    </message>
+    <message>
+        <source>确定要删除文件吗？
+%1</source>
+        <translation>파일을 삭제하시겠습니까?
+%1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>오류</translation>
+    </message>
+    <message>
+        <source>删除文件失败！</source>
+        <translation>파일을 삭제하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>无法确定要打开的文件夹。</source>
+        <translation>열 폴더를 확인할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>다운로드 완료</translation>
     </message>
 </context>
 <context>

@@ -79,6 +79,26 @@ Voeg muzieklinks toe via de pagina Muziek</translation>
         <source>Clear All</source>
         <translation>Verwijderen</translation>
     </message>
+    <message>
+        <source>Notice</source>
+        <translation>Melding</translation>
+    </message>
+    <message>
+        <source>请至少选择一项！</source>
+        <translation>Selecteer ten minste één item.</translation>
+    </message>
+    <message>
+        <source>清空所有</source>
+        <translation>Verwijderen</translation>
+    </message>
+    <message>
+        <source>确定要删除 %1 个选中项吗？</source>
+        <translation>%1 geselecteerde items uit de lijst verwijderen?</translation>
+    </message>
+    <message>
+        <source>总共: %1 | 已加载: %2 | 已选: %3</source>
+        <translation>Totaal: %1 | Geladen: %2 | Geselecteerd: %3</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -97,6 +117,121 @@ Voeg muzieklinks toe via de pagina Muziek</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Metadata verwerken...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackItemWidget</name>
+    <message>
+        <source>等待下载…</source>
+        <translation>Wachten op download…</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>Titel van nummer</translation>
+    </message>
+    <message>
+        <source>Artist Name</source>
+        <translation>Artiestnaam</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>Wachten op download...</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Download voltooid</translation>
+    </message>
+    <message>
+        <source>下载失败</source>
+        <translation>Download mislukt</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Mislukt</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Fout</translation>
+    </message>
+    <message>
+        <source>下载中…</source>
+        <translation>Downloaden…</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>Wachten</translation>
+    </message>
+</context>
+<context>
+    <name>TrackListWidget</name>
+    <message>
+        <source>正在加载更多...</source>
+        <translation>Meer laden...</translation>
+    </message>
+    <message>
+        <source>✓ 所有数据已加载</source>
+        <translation>✓ Alles geladen</translation>
+    </message>
+    <message>
+        <source>⏳ 正在加载更多...</source>
+        <translation>⏳ Meer laden...</translation>
+    </message>
+</context>
+<context>
+    <name>TrackRowWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulier</translation>
+    </message>
+    <message>
+        <source>Song Title</source>
+        <translation>Nummertitel</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artiest</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>00:00</source>
+        <translation>00:00</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Openen</translation>
+    </message>
+    <message>
+        <source>确认删除</source>
+        <translation>Verwijderen bevestigen</translation>
+    </message>
+    <message>
+        <source>确定要删除文件吗？
+%1</source>
+        <translation>Weet je zeker dat je het bestand wilt verwijderen?
+%1</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Fout</translation>
+    </message>
+    <message>
+        <source>删除文件失败！</source>
+        <translation>Kan het bestand niet verwijderen!</translation>
+    </message>
+    <message>
+        <source>无法确定要打开的文件夹。</source>
+        <translation>Kan niet bepalen welke map moet worden geopend.</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Download voltooid</translation>
     </message>
 </context>
 <context>

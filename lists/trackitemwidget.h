@@ -1,0 +1,58 @@
+#pragma once
+
+#include "catalog/trackinfo.h"
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QNetworkAccessManager;
+class QPixmap;
+class QProgressBar;
+class QVBoxLayout;
+
+// One row of the Converting page: cover, title, artist, status line and progress bar.
+// The download queue drives it and reads its status back.
+class TrackItemWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TrackItemWidget(const TrackInfo &track, QWidget *parent = nullptr);
+    ~TrackItemWidget() override;
+
+    void setTitle(const QString &text);
+    void setArtist(const QString &text);
+    // An address starting with "http" (any case) is downloaded, anything else is read
+    // as a local file.
+    void setCover(const QString &source);
+    void setProgress(int percent);
+    void setStatus(const QString &text);
+    void setProgressVisible(bool visible);
+    QString status() const;
+
+    const TrackInfo &track() const { return info; }
+    QLabel *coverLabel() const { return m_coverLabel; }
+    QProgressBar *progressBar() const { return m_progressBar; }
+
+    // The cover download gives up after this long; tests shorten it.
+    static int coverTimeout();
+    static void setCoverTimeoutForTesting(int ms);
+
+private:
+    void setupUi();
+    void retranslateUi();
+    void loadDefaultCover();
+    void loadCoverFromUrl(const QString &address);
+    void showCover(const QPixmap &image);
+
+    QHBoxLayout *mainLayout = nullptr;
+    QLabel *m_coverLabel = nullptr;
+    QVBoxLayout *infoLayout = nullptr;
+    QLabel *titleLabel = nullptr;
+    QLabel *artistLabel = nullptr;
+    QLabel *statusLabel = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    TrackInfo info;
+    QNetworkAccessManager *coverManager = nullptr;
+};

@@ -1,0 +1,448 @@
+#include "lists/trackitemwidget.h"
+#include "support/testenvironment.h"
+#include "support/testhttpserver.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include <memory>
+
+using Response = TestHttpServer::Response;
+
+namespace {
+
+// Stands in for a compiled catalogue: answers only the given texts of one context.
+class FakeCatalogue : public QTranslator
+{
+public:
+    explicit FakeCatalogue(QHash<QString, QString> texts)
+        : m_texts(std::move(texts))
+    {
+    }
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "TrackItemWidget") != 0)
+            return {};
+        return m_texts.value(QString::fromUtf8(sourceText));
+    }
+
+private:
+    QHash<QString, QString> m_texts;
+};
+
+QHash<QString, QString> catalogueTexts(const QString &language)
+{
+    if (language == "en")
+        return {{"下载完成", "Download completed"},
+                {"下载失败", "Download failed"},
+                {"失败", "Failed"},
+                {"错误", "Error"},
+                {"下载中…", "Downloading..."},
+                {"等待下载…", "Waiting for download..."},
+                {"下载", "Download"},
+                {"等待", "Waiting"}};
+    if (language == "de")
+        return {{"下载完成", "Download abgeschlossen"},
+                {"下载失败", "Download fehlgeschlagen"},
+                {"失败", "Fehlgeschlagen"},
+                {"错误", "Fehler"},
+                {"下载中…", "Download läuft…"},
+                {"等待下载…", "Warten auf Download…"},
+                {"下载", "Download"},
+                {"等待", "Warten"}};
+    return {};
+}
+
+QByteArray encoded(const QImage &image, const char *format = "PNG")
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data;
+}
+
+QImage solid(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QImage coverOf(const TrackItemWidget &row)
+{
+    return row.coverLabel()->pixmap().toImage();
+}
+
+// The drawn default: light grey ground, grey outline 5 px in.
+bool isPlaceholder(const QImage &cover)
+{
+    return cover.size() == QSize(60, 60) && cover.pixelColor(0, 0) == QColor(Qt::lightGray) &&
+           cover.pixelColor(5, 30) == QColor(Qt::gray) &&
+           cover.pixelColor(8, 8) == QColor(Qt::lightGray);
+}
+
+bool isSolid(const QImage &cover, QSize size, QColor colour)
+{
+    return cover.size() == size &&
+           cover.pixelColor(cover.width() / 2, cover.height() / 2) == colour;
+}
+
+TrackInfo trackOf(const QString &title, const QString &coverUrl = {})
+{
+    TrackInfo track;
+    track.title = title;
+    track.coverUrl = coverUrl;
+    return track;
+}
+
+bool noReplyLeft(const TrackItemWidget &row)
+{
+    return row.findChildren<QNetworkReply *>().isEmpty();
+}
+
+} // namespace
+
+class TrackItemWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void constructorBuildsTheRow();
+    void titleAndArtistFollowTheRecord();
+    void progressIsClampedAndHidesAtTheEnd_data();
+    void progressIsClampedAndHidesAtTheEnd();
+    void statusFollowsTheInstalledCatalogue_data();
+    void statusFollowsTheInstalledCatalogue();
+    void localCovers_data();
+    void localCovers();
+    void networkCovers_data();
+    void networkCovers();
+    void constructorDownloadsTheTrackCover();
+    void silentServerIsAbandoned();
+    void rowDiesDuringCoverDownload();
+
+private:
+    TestHttpServer *server = nullptr;
+    std::unique_ptr<QTemporaryDir> files;
+    QString bluePath;
+};
+
+void TrackItemWidgetTest::init()
+{
+    server = new TestHttpServer(this);
+    QVERIFY(server->listen());
+    files = std::make_unique<QTemporaryDir>();
+    QVERIFY(files->isValid());
+    bluePath = files->filePath("blue.png");
+    QVERIFY(solid(QSize(40, 40), Qt::blue).save(bluePath));
+}
+
+void TrackItemWidgetTest::cleanup()
+{
+    TrackItemWidget::setCoverTimeoutForTesting(10000);
+    delete server;
+    server = nullptr;
+    files.reset();
+}
+
+void TrackItemWidgetTest::constructorBuildsTheRow()
+{
+    FakeCatalogue english(catalogueTexts("en"));
+    QCoreApplication::installTranslator(&english);
+    TrackInfo track = trackOf("Song");
+    track.artist = "Singer";
+    TrackItemWidget row(track);
+    QCoreApplication::removeTranslator(&english);
+
+    QCOMPARE(row.objectName(), "TrackItemWidget");
+    QCOMPARE(row.minimumHeight(), 120);
+    QCOMPARE(row.maximumHeight(), 120);
+    QCOMPARE(row.findChild<QLabel *>("titleLabel")->text(), "Song");
+    QCOMPARE(row.findChild<QLabel *>("artistLabel")->text(), "Singer");
+    QCOMPARE(row.status(), "Waiting for download...");
+    QCOMPARE(row.coverLabel(), row.findChild<QLabel *>("coverLabel"));
+    QCOMPARE(row.coverLabel()->size(), QSize(70, 70));
+    QVERIFY(isPlaceholder(coverOf(row)));
+    QCOMPARE(row.progressBar(), row.findChild<QProgressBar *>("progressBar"));
+    QCOMPARE(row.progressBar()->value(), 0);
+    QCOMPARE(row.progressBar()->maximum(), 100);
+    QVERIFY(!row.progressBar()->isHidden());
+    QVERIFY(!row.progressBar()->isTextVisible());
+    QCOMPARE(server->requestCount(), 0); // no cover address, no download
+}
+
+void TrackItemWidgetTest::titleAndArtistFollowTheRecord()
+{
+    TrackInfo track = trackOf("Old");
+    track.artist = "Old artist";
+    track.album = "Album";
+    TrackItemWidget row(track);
+    row.setTitle("New");
+    row.setArtist("New artist");
+    QCOMPARE(row.findChild<QLabel *>("titleLabel")->text(), "New");
+    QCOMPARE(row.findChild<QLabel *>("artistLabel")->text(), "New artist");
+    QCOMPARE(row.track().title, "New");
+    QCOMPARE(row.track().artist, "New artist");
+    QCOMPARE(row.track().album, "Album");
+}
+
+void TrackItemWidgetTest::progressIsClampedAndHidesAtTheEnd_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("visible");
+
+    QTest::newRow("negative") << -5 << 0 << true;
+    QTest::newRow("zero") << 0 << 0 << true;
+    QTest::newRow("99") << 99 << 99 << true;
+    QTest::newRow("100") << 100 << 100 << false;
+    QTest::newRow("150") << 150 << 100 << false;
+}
+
+void TrackItemWidgetTest::progressIsClampedAndHidesAtTheEnd()
+{
+    QFETCH(int, percent);
+    QFETCH(int, shown);
+    QFETCH(bool, visible);
+
+    TrackItemWidget row(trackOf("Song"));
+    row.setProgressVisible(!visible);
+    row.setProgress(percent);
+    QCOMPARE(row.progressBar()->value(), shown);
+    QCOMPARE(!row.progressBar()->isHidden(), visible);
+}
+
+void TrackItemWidgetTest::statusFollowsTheInstalledCatalogue_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+
+    QTest::newRow("en completed") << "en"
+                                  << "Download completed" << true << false;
+    QTest::newRow("en failed") << "en"
+                               << "Download failed" << true << false;
+    QTest::newRow("en contains Failed") << "en"
+                                        << "Conversion Failed" << true << false;
+    QTest::newRow("en contains Error") << "en"
+                                       << "Network Error: 404" << true << false;
+    QTest::newRow("en error beats Download") << "en"
+                                             << "Download Error" << true << false;
+    QTest::newRow("en downloading") << "en"
+                                    << "Downloading..." << false << true;
+    QTest::newRow("en waiting key") << "en"
+                                    << "Waiting for download..." << false << true;
+    QTest::newRow("en contains Waiting") << "en"
+                                         << "Waiting to download..." << false << true;
+    QTest::newRow("en no rule, shown") << "en"
+                                       << "Converting" << true << true;
+    QTest::newRow("en no rule, hidden") << "en"
+                                        << "Converting" << false << false;
+    QTest::newRow("en lower-case download") << "en"
+                                            << "to download" << false << false;
+    QTest::newRow("en source key unmatched") << "en"
+                                             << "下载完成" << true << true;
+
+    QTest::newRow("de completed") << "de"
+                                  << "Download abgeschlossen" << true << false;
+    QTest::newRow("de failed") << "de"
+                               << "Download fehlgeschlagen" << true << false;
+    QTest::newRow("de contains Fehler") << "de"
+                                        << "Netzwerk-Fehler" << true << false;
+    QTest::newRow("de downloading") << "de"
+                                    << "Download läuft…" << false << true;
+    QTest::newRow("de waiting") << "de"
+                                << "Warten auf Download…" << false << true;
+    QTest::newRow("de no rule") << "de"
+                                << "Konvertierung" << true << true;
+    QTest::newRow("de English text unmatched") << "de"
+                                               << "Error" << true << true;
+
+    QTest::newRow("source completed") << ""
+                                      << "下载完成" << true << false;
+    QTest::newRow("source contains 错误") << ""
+                                          << "网络错误" << true << false;
+    QTest::newRow("source contains 失败") << ""
+                                          << "转换失败" << true << false;
+    QTest::newRow("source downloading") << ""
+                                        << "下载中…" << false << true;
+    QTest::newRow("source waiting") << ""
+                                    << "等待下载…" << false << true;
+    QTest::newRow("source no rule") << ""
+                                    << "转换中" << false << false;
+}
+
+void TrackItemWidgetTest::statusFollowsTheInstalledCatalogue()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+
+    // Made before the catalogue arrives, so the keys must be looked up by setStatus.
+    TrackItemWidget row(trackOf("Song"));
+    row.setProgressVisible(before);
+
+    FakeCatalogue catalogue(catalogueTexts(language));
+    if (!language.isEmpty())
+        QCoreApplication::installTranslator(&catalogue);
+    row.setStatus(text);
+    QCoreApplication::removeTranslator(&catalogue);
+
+    QCOMPARE(row.status(), text);
+    QCOMPARE(!row.progressBar()->isHidden(), after);
+}
+
+void TrackItemWidgetTest::localCovers_data()
+{
+    QTest::addColumn<QString>("fileName"); // "" = empty source
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("placeholder");
+
+    QTest::newRow("empty source") << "" << QByteArray() << true;
+    QTest::newRow("missing file") << "missing.png" << QByteArray() << true;
+    QTest::newRow("not an image") << "notes.png" << QByteArray("plain text") << true;
+    QTest::newRow("png file") << "red.png" << encoded(solid(QSize(120, 60), Qt::red)) << false;
+}
+
+void TrackItemWidgetTest::localCovers()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, placeholder);
+
+    TrackItemWidget row(trackOf("Song"));
+    row.setCover(bluePath);
+    QVERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::blue));
+
+    QString source;
+    if (!fileName.isEmpty()) {
+        source = files->filePath(fileName);
+        if (!content.isEmpty()) {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+    }
+    row.setCover(source);
+
+    if (placeholder)
+        QVERIFY(isPlaceholder(coverOf(row)));
+    else
+        QVERIFY(isSolid(coverOf(row), QSize(60, 30), Qt::red)); // ratio kept
+}
+
+void TrackItemWidgetTest::networkCovers_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<bool>("upperCaseScheme");
+    QTest::addColumn<bool>("replaced");
+
+    const QByteArray red = encoded(solid(QSize(30, 90), Qt::red));
+    QTest::newRow("png") << Response::bytes(red, "image/png") << false << true;
+    QTest::newRow("upper-case scheme") << Response::bytes(red, "image/png") << true << true;
+    QTest::newRow("undecodable") << Response::bytes("not an image", "image/png") << false << false;
+    QTest::newRow("error status with an image")
+        << Response::bytes(red, "image/png", 404) << false << false;
+    QTest::newRow("connection closed")
+        << Response::withMode(Response::Mode::Close) << false << false;
+}
+
+void TrackItemWidgetTest::networkCovers()
+{
+    QFETCH(Response, response);
+    QFETCH(bool, upperCaseScheme);
+    QFETCH(bool, replaced);
+
+    server->setRoute("/cover.png", response);
+    QString address = server->url("/cover.png").toString();
+    if (upperCaseScheme)
+        address.replace(0, 4, "HTTP");
+
+    TrackItemWidget row(trackOf("Song"));
+    row.setCover(bluePath);
+    row.setCover(address);
+
+    QTRY_VERIFY(server->requestCount("/cover.png") >= 1); // Qt retries a closed connection
+    QCOMPARE(server->lastRequest().header("User-Agent"), "Mozilla/5.0");
+    QTRY_VERIFY(noReplyLeft(row)); // the finished reply is released
+    if (replaced)
+        QVERIFY(isSolid(coverOf(row), QSize(20, 60), Qt::red));
+    else
+        QVERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::blue));
+}
+
+void TrackItemWidgetTest::constructorDownloadsTheTrackCover()
+{
+    server->setRoute("/art.png",
+                     Response::bytes(encoded(solid(QSize(60, 60), Qt::red)), "image/png"));
+    TrackItemWidget row(trackOf("Song", server->url("/art.png").toString()));
+    QVERIFY(isPlaceholder(coverOf(row)));
+    QTRY_VERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::red));
+    QCOMPARE(server->requestCount("/art.png"), 1);
+}
+
+void TrackItemWidgetTest::silentServerIsAbandoned()
+{
+    QCOMPARE(TrackItemWidget::coverTimeout(), 10000);
+    TrackItemWidget::setCoverTimeoutForTesting(300);
+    server->setRoute("/cover.png", Response::withMode(Response::Mode::Hang));
+
+    TrackItemWidget row(trackOf("Song"));
+    QElapsedTimer clock;
+    clock.start();
+    row.setCover(server->url("/cover.png").toString());
+
+    QTRY_COMPARE(server->openConnections(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 5000);
+    QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY(noReplyLeft(row));
+    QVERIFY(isPlaceholder(coverOf(row)));
+}
+
+void TrackItemWidgetTest::rowDiesDuringCoverDownload()
+{
+    TrackItemWidget::setCoverTimeoutForTesting(200);
+    server->setRoute("/cover.png", Response::withMode(Response::Mode::Hang));
+
+    auto row =
+        std::make_unique<TrackItemWidget>(trackOf("Song", server->url("/cover.png").toString()));
+    QTRY_COMPARE(server->openConnections(), 1);
+
+    QPointer<TrackItemWidget> guard = row.get();
+    row.release()->deleteLater(); // the way the queue releases a row
+    QTRY_VERIFY(guard.isNull());
+    QTRY_COMPARE(server->openConnections(), 0); // the reply went with the row
+
+    // Let the shortened time-out pass: its timer must have died with the reply.
+    QTimer window;
+    window.setSingleShot(true);
+    QSignalSpy passed(&window, &QTimer::timeout);
+    window.start(2 * TrackItemWidget::coverTimeout());
+    QVERIFY(passed.wait());
+}
+
+SONORIFT_TEST_MAIN(TrackItemWidgetTest)
+
+#include "tst_trackitemwidget.moc"

@@ -1,0 +1,325 @@
+#include "lists/trackrowwidget.h"
+#include "tests/support/modalanswerer.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testhttpserver.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+const QString NoteStyle = "font-size: 30px; background: #f0f0f0;";
+
+QByteArray pngOfSize(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data;
+}
+
+} // namespace
+
+// Stands in for the desktop's file manager.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class TrackRowWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void form();
+    void cover_data();
+    void cover();
+    void deleteButton_data();
+    void deleteButton();
+    void openFolder_data();
+    void openFolder();
+    void checkStateFollowsProgrammaticChanges();
+
+private:
+    QLabel *coverLabel() const { return row->findChild<QLabel *>("labelCover"); }
+    QPushButton *button(const char *name) const { return row->findChild<QPushButton *>(name); }
+
+    TestHttpServer server;
+    UrlRecorder recorder;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TrackRowWidget> row;
+};
+
+void TrackRowWidgetTest::initTestCase()
+{
+    QVERIFY(server.listen());
+    server.setRoute("/c.png", TestHttpServer::Response::bytes(pngOfSize({200, 100}), "image/png"));
+    server.setRoute("/broken.png",
+                    TestHttpServer::Response::bytes("not an image at all", "image/png"));
+}
+
+void TrackRowWidgetTest::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    row = std::make_unique<TrackRowWidget>();
+    server.clearRequests();
+    recorder.urls.clear();
+}
+
+void TrackRowWidgetTest::cleanup()
+{
+    QDesktopServices::unsetUrlHandler("file");
+    row.reset();
+    dir.reset();
+}
+
+void TrackRowWidgetTest::form()
+{
+    QCOMPARE(row->objectName(), QString("TrackRowWidget"));
+    QCOMPARE(row->size(), QSize(800, 75));
+    QCOMPARE(row->minimumSize(), QSize(0, 75));
+
+    auto *layout = qobject_cast<QHBoxLayout *>(row->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->spacing(), 12);
+    QCOMPARE(layout->contentsMargins(), QMargins(12, 12, 12, 12));
+    const QStringList order = {"checkBox",      "labelCover",    "labelTitle",
+                               "labelArtist",   "labelAlbum",    "",
+                               "labelDuration", "btnOpenFolder", "btnDelete"};
+    QCOMPARE(layout->count(), order.size());
+    for (int i = 0; i < order.size(); ++i) {
+        QWidget *widget = layout->itemAt(i)->widget();
+        QCOMPARE(widget ? widget->objectName() : QString(), order.at(i));
+    }
+
+    QCOMPARE(coverLabel()->size(), QSize(50, 50));
+    QCOMPARE(coverLabel()->text(), QString("🎵"));
+    QCOMPARE(row->findChild<QLabel *>("labelTitle")->text(), QString("Song Title"));
+    QVERIFY(row->findChild<QLabel *>("labelTitle")->wordWrap());
+    QCOMPARE(row->findChild<QLabel *>("labelDuration")->text(), QString("00:00"));
+    QCOMPARE(row->findChild<QLabel *>("labelArtist")->font().pointSize(), 9);
+
+    QPushButton *open = button("btnOpenFolder");
+    QCOMPARE(open->text(), QString("Open"));
+    QCOMPARE(open->minimumSize(), QSize(60, 28));
+    QCOMPARE(open->maximumSize(), QSize(60, 25));
+    QCOMPARE(open->font().weight(), QFont::Bold);
+    QPushButton *remove = button("btnDelete");
+    QCOMPARE(remove->size(), QSize(32, 32));
+    QVERIFY(remove->text().isEmpty());
+    QVERIFY(!remove->icon().isNull());
+}
+
+void TrackRowWidgetTest::cover_data()
+{
+    QTest::addColumn<QString>("source"); // %1: port, %2: temporary folder
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<QSize>("shown"); // invalid: the note
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("downloaded image") << "http://127.0.0.1:%1/c.png" << true << QSize(60, 30) << 1;
+    QTest::newRow("undecodable download")
+        << "http://127.0.0.1:%1/broken.png" << true << QSize() << 1;
+    QTest::newRow("download error") << "http://127.0.0.1:%1/none.png" << true << QSize() << 1;
+    QTest::newRow("upper-case scheme is a file name")
+        << "HTTP://127.0.0.1:%1/c.png" << false << QSize() << 0;
+    QTest::newRow("local image") << "%2/local.png" << false << QSize(30, 60) << 0;
+    QTest::newRow("missing local file") << "%2/missing.png" << false << QSize() << 0;
+}
+
+void TrackRowWidgetTest::cover()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, remote);
+    QFETCH(QSize, shown);
+    QFETCH(int, requests);
+
+    QFile local(dir->filePath("local.png"));
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.write(pngOfSize({40, 80}));
+    local.close();
+
+    source.replace("%1", QString::number(server.port())).replace("%2", dir->path());
+    row->setCoverUrl(source);
+    // Local sources are decided before the call returns.
+    if (remote && shown.isValid())
+        QTRY_VERIFY(!coverLabel()->pixmap().isNull());
+    else if (remote)
+        QTRY_COMPARE(coverLabel()->styleSheet(), NoteStyle);
+
+    if (shown.isValid()) {
+        QCOMPARE(coverLabel()->pixmap().size(), shown);
+        QVERIFY(coverLabel()->text().isEmpty());
+    } else {
+        QVERIFY(coverLabel()->pixmap().isNull());
+        QCOMPARE(coverLabel()->text(), QString("🎵"));
+        QCOMPARE(coverLabel()->styleSheet(), NoteStyle);
+    }
+    QCOMPARE(server.requestCount(), requests);
+}
+
+enum class Target
+{
+    None,
+    Missing,
+    File,
+    Directory, // exists, and QFile::remove fails on it even for root
+};
+
+void TrackRowWidgetTest::deleteButton_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("removed"); // requestRemoveRow emitted
+    QTest::addColumn<bool>("stays");   // the target is still on disk
+
+    using Answers = QList<QMessageBox::StandardButton>;
+    QTest::newRow("no path") << Target::None << Answers() << QStringList() << QStringList() << true
+                             << false;
+    QTest::newRow("file already gone")
+        << Target::Missing << Answers() << QStringList() << QStringList() << true << false;
+    QTest::newRow("answered No") << Target::File << Answers{QMessageBox::No}
+                                 << QStringList{"确认删除"}
+                                 << QStringList{"确定要删除文件吗？\nsong.m4a"} << false << true;
+    QTest::newRow("answered Yes") << Target::File << Answers{QMessageBox::Yes}
+                                  << QStringList{"确认删除"}
+                                  << QStringList{"确定要删除文件吗？\nsong.m4a"} << true << false;
+    QTest::newRow("removal fails")
+        << Target::Directory << Answers{QMessageBox::Yes, QMessageBox::Ok}
+        << QStringList{"确认删除", "错误"}
+        << QStringList{"确定要删除文件吗？\nsong.m4a", "删除文件失败！"} << false << true;
+}
+
+void TrackRowWidgetTest::deleteButton()
+{
+    QFETCH(Target, target);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, removed);
+    QFETCH(bool, stays);
+
+    const QString path = dir->filePath("song.m4a");
+    if (target == Target::File) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("audio");
+    } else if (target == Target::Directory) {
+        QVERIFY(QDir().mkpath(path + "/inner"));
+    }
+    row->setFilePath(target == Target::None ? QString() : path);
+
+    ModalAnswerer answerer;
+    for (QMessageBox::StandardButton answer : std::as_const(answers))
+        answerer.answerMessageBox(answer);
+    QSignalSpy spy(row.get(), &TrackRowWidget::requestRemoveRow);
+    button("btnDelete")->click();
+
+    // Whatever the outcome, it is settled when the click returns.
+    QCOMPARE(spy.count(), removed ? 1 : 0);
+    if (removed)
+        QCOMPARE(spy.at(0).at(0).value<TrackRowWidget *>(), row.get());
+    QCOMPARE(answerer.seenTitles(), titles);
+    QCOMPARE(answerer.seenTexts(), texts);
+    QVERIFY2(answerer.failures().isEmpty(), qPrintable(answerer.failures().join('\n')));
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(QFileInfo::exists(path), stays);
+}
+
+void TrackRowWidgetTest::openFolder_data()
+{
+    // Paths below the temporary folder; "gone" is removed before the click.
+    QTest::addColumn<QString>("filePath");
+    QTest::addColumn<QString>("saveDir");
+    QTest::addColumn<QString>("opened"); // empty: the warning box instead
+
+    QTest::newRow("file's folder wins over saveDir") << "music/song.m4a"
+                                                     << "out"
+                                                     << "music";
+    QTest::newRow("file's folder deleted") << "gone/song.m4a"
+                                           << "out"
+                                           << "";
+    QTest::newRow("no file, saveDir") << ""
+                                      << "out"
+                                      << "out";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
+}
+
+void TrackRowWidgetTest::openFolder()
+{
+    QFETCH(QString, filePath);
+    QFETCH(QString, saveDir);
+    QFETCH(QString, opened);
+
+    for (const char *folder : {"music", "out", "gone"})
+        QVERIFY(QDir(dir->path()).mkpath(folder));
+    if (!filePath.isEmpty())
+        row->setFilePath(dir->filePath(filePath));
+    if (!saveDir.isEmpty())
+        row->setSaveDir(dir->filePath(saveDir));
+    QVERIFY(QDir(dir->filePath("gone")).removeRecursively());
+
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    ModalAnswerer answerer;
+    if (opened.isEmpty())
+        answerer.answerMessageBox(QMessageBox::Ok);
+    button("btnOpenFolder")->click();
+
+    if (opened.isEmpty()) {
+        QVERIFY(recorder.urls.isEmpty());
+        QCOMPARE(answerer.seenTitles(), QStringList{"错误"});
+        QCOMPARE(answerer.seenTexts(), QStringList{"无法确定要打开的文件夹。"});
+    } else {
+        QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(dir->filePath(opened))});
+        QVERIFY(answerer.seen().isEmpty());
+    }
+    QVERIFY(answerer.allAnswered());
+}
+
+void TrackRowWidgetTest::checkStateFollowsProgrammaticChanges()
+{
+    QSignalSpy spy(row.get(), &TrackRowWidget::checkStateChanged);
+    row->setChecked(true);
+    QVERIFY(row->isChecked());
+    row->setChecked(false);
+    QVERIFY(!row->isChecked());
+
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+}
+
+SONORIFT_TEST_MAIN(TrackRowWidgetTest)
+
+#include "tst_trackrowwidget.moc"
