@@ -8,19 +8,29 @@
 #include "lists/tracklistwidget.h"
 #include "lists/trackrowdata.h"
 #include "lists/trackrowwidget.h"
+#include "pipeline/formatdialog.h"
+#include "pipeline/processrunner.h"
+#include "pipeline/settingsdialog.h"
 #include "resources/resourcepaths.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -210,8 +220,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     TrackInfo::registerMetaType();
 
-    // The yt-dlp updater is created and its check started here; then Start Download
-    // and Browse are connected.
+    // The yt-dlp updater is created and its check started here.
+
+    connect(ui->btnStartDownload, &QPushButton::clicked, this, &MainWindow::onStartDownloadClicked);
+    connect(ui->btnBrowsePath, &QPushButton::clicked, this, &MainWindow::onBrowsePathClicked);
 
     setMinimumSize(1000, 680);
     resize(1000, 680);
@@ -332,7 +344,389 @@ QString MainWindow::updateDownloadedStatus()
 
 void MainWindow::on_btnSettings_clicked()
 {
-    // Opens the download settings dialog once that dialog exists.
+    SettingsDialog dialog(maxConcurrentDownloads, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    maxConcurrentDownloads = dialog.maxConcurrent();
+    qDebug().noquote() << "✅ 设置已更新为:" << maxConcurrentDownloads;
+}
+
+void MainWindow::onBrowsePathClicked()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("选择保存路径"), QString(),
+                                                             QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        ui->editSavePath->setText(folder);
+}
+
+void MainWindow::onStartDownloadClicked()
+{
+    if (parsing) {
+        // The nested event loops of the catalogue client let this button be pressed again
+        // while a batch is still being resolved; that batch's tracks must stay its own.
+        QMessageBox::information(this, tr("Attention"),
+                                 tr("Links are still being resolved. Please wait until the "
+                                    "current batch has started."));
+        return;
+    }
+    const QString links = ui->editLinkInput->toPlainText().trimmed();
+    const QString path = ui->editSavePath->text().trimmed();
+    if (links.isEmpty()) {
+        QMessageBox::warning(this, tr("Attention"), tr("请输入歌曲或播放列表 URL！"),
+                             QMessageBox::Ok);
+        ui->editLinkInput->setFocus();
+        return;
+    }
+    if (path.isEmpty()) {
+        QMessageBox::warning(this, tr("Attention"), tr("请选择保存位置！"), QMessageBox::Ok);
+        ui->editSavePath->setFocus();
+        return;
+    }
+
+    FormatDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    outputFormat = dialog.selectedFormat();
+    audioQuality = dialog.selectedQuality();
+    qDebug().noquote() << "📀 输出格式:" << outputFormat;
+    qDebug().noquote() << "🎚️ 音频质量:" << audioQuality;
+    processLinks(links);
+}
+
+QStringList MainWindow::extractAppleMusicUrls(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "https://music\\.apple\\.com/[a-z]{2}/(album|playlist|artist|song)/[^\\s\\?]+"));
+    QStringList entries;
+    const QStringList parts = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QString line = part.trimmed();
+        if (pattern.match(line).hasMatch()) {
+            const QString entry = QStringLiteral("• ") + line;
+            entries.append(entry);
+            qDebug().noquote() << "✅ 有效URL:" << entry;
+        } else if (!line.isEmpty()) {
+            qDebug().noquote() << "⚠️ 跳过无效内容:" << line;
+        }
+    }
+    qDebug().noquote() << "总共找到" << entries.size() << "个有效的 Apple Music URL";
+    return entries;
+}
+
+void MainWindow::processLinks(const QString &text)
+{
+    const QStringList entries = extractAppleMusicUrls(text);
+    if (entries.isEmpty()) {
+        QMessageBox::warning(this, tr("无效的 URL"),
+                             tr("未找到有效的 Apple music URL！请检查您的 URL。"), QMessageBox::Ok);
+        return;
+    }
+    const int count = entries.size();
+    qDebug().noquote() << "找到" << count << "个有效的Spotify URL";
+
+    parsing = true;
+    ui->stackedWidget->setCurrentWidget(ui->downloadingpage);
+    ui->btnDownloading->setChecked(true);
+    showParsingStatus(true, count);
+    parsedTracks.clear();
+
+    for (int i = 1; i <= count; ++i) {
+        const QString &entry = entries.at(i - 1);
+        updateParsingProgress(i, count, entry);
+        qDebug().noquote() << "正在解析URL:" << entry;
+        const QList<TrackInfo> result = parser->parseUrl(entry);
+        if (!result.isEmpty()) {
+            parsedTracks.append(result);
+            qDebug().noquote() << "从URL解析到" << result.size() << "首歌曲:" << entry;
+        } else {
+            qDebug().noquote() << "URL解析失败:" << entry;
+        }
+        QCoreApplication::processEvents();
+    }
+    qDebug().noquote() << "总共解析到歌曲数量:" << parsedTracks.size();
+    showParsingStatus(false, 0);
+    parsing = false;
+
+    if (!parsedTracks.isEmpty()) {
+        qDebug().noquote() << "✅ 解析完成！共解析到" << parsedTracks.size() << "首歌曲，来自"
+                           << count << "个URL";
+        qDebug().noquote() << "🚀 开始下载流程...";
+        startDownloadQueue();
+        return;
+    }
+    ui->stackedWidget->setCurrentWidget(ui->homepage);
+    ui->btnDownload->setChecked(true);
+    QMessageBox::warning(this, tr("解析失败"),
+                         tr("无法从 %1 个 URL 解析任何歌曲。\n\n可能的原因：\n• 歌曲受 DRM 保护\n"
+                            "• URL 无效或已过期\n• 请尝试其他歌曲或检查您的链接。")
+                             .arg(count),
+                         QMessageBox::Ok);
+}
+
+QString MainWindow::parsingCardText(const QString &heading, const QString &line,
+                                    bool entryLine) const
+{
+    const QString lineStyle =
+        entryLine ? QStringLiteral("font-size: 12px; color: #95a5a6; "
+                                   "font-family: monospace; margin-bottom: 50px;")
+                  : QStringLiteral("font-size: 14px; color: #7f8c8d; margin-bottom: 50px;");
+    return QStringLiteral("<div align=\"center\">"
+                          "<p style=\"font-size: 36px; margin-bottom: 20px;\">🔍</p>"
+                          "<p style=\"font-size: 20px; font-weight: bold; color: #4f46e5; "
+                          "margin-bottom: 10px;\">%1</p>"
+                          "<p style=\"%2\">%3</p></div>")
+        .arg(heading.toHtmlEscaped(), lineStyle, line.toHtmlEscaped());
+}
+
+void MainWindow::showParsingStatus(bool visible, int linkCount)
+{
+    if (!visible) {
+        if (parsingStatusLabel) {
+            parsingStatusLabel->hide();
+            if (auto *bar = parsingStatusLabel->findChild<QProgressBar *>(
+                    QStringLiteral("parseProgressBar")))
+                bar->hide();
+        }
+        return;
+    }
+    if (!parsingStatusLabel) {
+        parsingStatusLabel = new QLabel(ui->downloadingpage);
+        parsingStatusLabel->setObjectName(QStringLiteral("parsingStatusInDownloadingPage"));
+        parsingStatusLabel->setAlignment(Qt::AlignCenter);
+        parsingStatusLabel->setWordWrap(true);
+        parsingStatusLabel->setStyleSheet(QStringLiteral(
+            "QLabel#parsingStatusInDownloadingPage { background: #ffffff; border-radius: 16px; "
+            "border: 1px solid #e1e8ed; padding: 50px 40px; }"));
+    }
+    auto *bar = parsingStatusLabel->findChild<QProgressBar *>(QStringLiteral("parseProgressBar"));
+    if (!bar) {
+        bar = new QProgressBar(parsingStatusLabel);
+        bar->setObjectName(QStringLiteral("parseProgressBar"));
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(true);
+        bar->setFormat(QStringLiteral("%p%"));
+        bar->setFixedHeight(20);
+        bar->setStyleSheet(QStringLiteral(
+            "QProgressBar { background: #f0f4f8; border-radius: 10px; border: none; "
+            "text-align: center; font-weight: bold; color: white; font-size: 10px; }"
+            "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+            "stop:0 #4f46e5, stop:1 #7c3aed); border-radius: 10px; }"));
+    }
+    parsingStatusLabel->setTextFormat(Qt::RichText);
+    parsingStatusLabel->setText(
+        parsingCardText(tr("正在解析 URL"), tr("正在分析 %1 个音乐源").arg(linkCount), false));
+    parsingStatusLabel->show();
+    parsingStatusLabel->raise();
+    const int w = ui->downloadingpage->width();
+    const int h = ui->downloadingpage->height();
+    parsingStatusLabel->setGeometry(w / 2 - 280, h / 2 - 200, 560, 280);
+    bar->setGeometry(100, 210, 360, 20);
+    bar->show();
+    emptyStateLabel->hide();
+    emptyIconLabel->hide();
+}
+
+void MainWindow::updateParsingProgress(int current, int total, const QString &entry)
+{
+    if (!parsingStatusLabel || !parsingStatusLabel->isVisible())
+        return;
+    QString shown = entry;
+    if (shown.size() > 55)
+        shown = shown.left(52) + QStringLiteral("...");
+    if (shown.startsWith(QStringLiteral("• ")))
+        shown = shown.mid(2);
+    const int percent = current * 100 / total;
+    parsingStatusLabel->setText(
+        parsingCardText(tr("正在解析 URL %1/%2").arg(current).arg(total), shown, true));
+    if (auto *bar =
+            parsingStatusLabel->findChild<QProgressBar *>(QStringLiteral("parseProgressBar")))
+        bar->setValue(percent);
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::clearConvertingPage()
+{
+    QLayout *layout = ui->widgetTrackList->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            // A job of the old batch may still finish before its row is gone; it must not
+            // count against the new batch.
+            const QList<ProcessRunner *> jobs = widget->findChildren<ProcessRunner *>();
+            for (ProcessRunner *job : jobs)
+                disconnect(job, nullptr, this, nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void MainWindow::startDownloadQueue()
+{
+    if (parsingStatusLabel)
+        parsingStatusLabel->hide();
+    ui->downloadingpage->setStyleSheet(QStringLiteral(
+        "QWidget#downloadingpage { background: #ffffff; border-bottom-right-radius: 10px; }"));
+    ui->scrollTrackList->setStyleSheet(
+        QStringLiteral("QScrollArea#scrollTrackList { border: none; background: #ffffff; "
+                       "border-bottom-right-radius: 10px; }"));
+    ui->widgetTrackList->setStyleSheet(
+        QStringLiteral("QWidget#widgetTrackList { background: transparent; }"));
+    ui->scrollTrackList->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    auto *layout = qobject_cast<QVBoxLayout *>(ui->widgetTrackList->layout());
+    if (!layout)
+        layout = new QVBoxLayout(ui->widgetTrackList);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    // The rows of an earlier batch go, and their jobs with them.
+    clearConvertingPage();
+    downloadRows.clear();
+    downloadQueue.clear();
+    activeDownloads = 0;
+
+    for (const TrackInfo &track : std::as_const(parsedTracks)) {
+        auto *row = new TrackItemWidget(track, ui->widgetTrackList);
+        row->setTitle(track.title);
+        row->setArtist(track.artist);
+        row->setCover(track.coverUrl);
+        row->setProgress(0);
+        row->setStatus(tr("Waiting to download..."));
+        layout->addWidget(row);
+        downloadRows.append(row);
+        downloadQueue.append({track, row});
+    }
+    layout->addStretch();
+    updateEmptyState();
+
+    for (int i = 0; i < maxConcurrentDownloads && !downloadQueue.isEmpty(); ++i)
+        startNextDownload();
+}
+
+void MainWindow::startNextDownload()
+{
+    if (downloadQueue.isEmpty() || activeDownloads >= maxConcurrentDownloads)
+        return;
+    const QueuedTrack next = downloadQueue.takeFirst();
+    ++activeDownloads;
+
+    TrackItemWidget *row = next.row;
+    auto *job = new ProcessRunner(row);
+    auto pathHolder = std::make_shared<QString>();
+    connect(job, &ProcessRunner::progress, row, &TrackItemWidget::setProgress,
+            Qt::QueuedConnection);
+    connect(job, &ProcessRunner::filePathReady, this, [pathHolder](const QString &path) {
+        *pathHolder = path;
+        qDebug().noquote() << "[MainWindow] 收到文件路径:" << path;
+    });
+    const TrackInfo track = next.track;
+    connect(job, &ProcessRunner::finished, this,
+            [this, row, track, pathHolder, job](bool success, const QString &message) {
+                handleJobFinished(row, track, pathHolder, job, success, message);
+            });
+
+    TrackMetadata metadata;
+    metadata.title = track.title;
+    metadata.artist = track.artist;
+    metadata.album = track.album;
+    metadata.coverUrl = track.coverUrl;
+    metadata.duration = track.duration;
+
+    const QString query = QStringLiteral("ytsearch1:%1 - %2").arg(track.artist, track.title);
+    const QString folder = outputDirectory();
+    qDebug().noquote() << "🚀 Start downloading:" << query << "->" << folder;
+    qDebug().noquote() << "📝 Metadata: title=" << track.title << ", artist=" << track.artist
+                       << ", album=" << track.album;
+    row->setStatus(tr("Downloading..."));
+    row->setProgressVisible(true);
+    job->start(query, folder, outputFormat, audioQuality, metadata);
+}
+
+void MainWindow::handleJobFinished(TrackItemWidget *row, const TrackInfo &track,
+                                   const std::shared_ptr<QString> &pathHolder, ProcessRunner *job,
+                                   bool success, const QString &message)
+{
+    row->setProgressVisible(false);
+    if (success) {
+        row->setStatus(tr("Download completed"));
+        row->deleteLater();
+        downloadRows.removeOne(row);
+
+        QString filePath;
+        if (!pathHolder->isEmpty() && QFileInfo::exists(*pathHolder)) {
+            filePath = *pathHolder;
+            qDebug().noquote() << "[Download finished] ✅ 使用真实文件路径:" << filePath;
+        } else {
+            static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*]"));
+            QString name = track.title;
+            name.replace(forbidden, QStringLiteral("_"));
+            if (name.trimmed().isEmpty())
+                name = QStringLiteral("download");
+            filePath = QDir(outputDirectory()).filePath(name + QLatin1Char('.') + outputFormat);
+            qDebug().noquote() << "[Download finished] ⚠️ 使用生成的路径:" << filePath;
+        }
+        qDebug().noquote() << "[Download finished] title:" << track.title;
+        qDebug().noquote() << "[Download finished] file exists:" << QFileInfo::exists(filePath);
+        recordDownloaded(
+            {track.title, track.artist, track.album, track.duration, track.coverUrl, filePath});
+    } else {
+        row->setStatus(message.isEmpty() ? tr("Download failed") : message);
+        qDebug().noquote() << "[Download failed] error:" << message;
+    }
+
+    --activeDownloads;
+    startNextDownload();
+    // Released with its row on success; a failed row stays, so release the job itself.
+    job->deleteLater();
+    updateEmptyState();
+
+    if (!batchHasEnded())
+        return;
+    qDebug().noquote() << "✅ 所有下载任务完成";
+    clearConvertingPage();
+    downloadRows.clear();
+    downloadQueue.clear();
+    updateEmptyState();
+    ui->stackedWidget->setCurrentWidget(ui->downloadedpage);
+    ui->btnDownloaded->setChecked(true);
+}
+
+bool MainWindow::batchHasEnded() const
+{
+    if (activeDownloads != 0 || !downloadQueue.isEmpty())
+        return false;
+    const QString completed = tr("Download completed");
+    const QString failed = tr("Download failed");
+    for (const TrackItemWidget *row : downloadRows) {
+        const QString status = row->status();
+        if (status != completed && status != failed)
+            return false;
+    }
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (activeDownloads > 0 || !downloadQueue.isEmpty()) {
+        const int count = downloadQueue.size() + activeDownloads;
+        const auto answer = QMessageBox::question(
+            this, tr("Downloads in Progress"),
+            tr("There are %1 downloads in progress.\n\nAre you sure you want to quit?\nAll active "
+               "downloads will be cancelled.")
+                .arg(count),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        downloadQueue.clear();
+        for (TrackItemWidget *row : std::as_const(downloadRows))
+            row->deleteLater();
+        downloadRows.clear();
+        activeDownloads = 0;
+        QCoreApplication::processEvents();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::onAboutClicked()
@@ -374,7 +768,7 @@ void MainWindow::createEmptyState()
 
 void MainWindow::updateEmptyState()
 {
-    if (!downloadRows.isEmpty()) {
+    if (!downloadRows.isEmpty() || !downloadQueue.isEmpty()) {
         emptyStateLabel->hide();
         emptyIconLabel->hide();
         return;

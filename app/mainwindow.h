@@ -1,10 +1,14 @@
 #pragma once
 
+#include "catalog/trackinfo.h"
 #include "lists/downloadedtrack.h"
+#include "pipeline/queuedtrack.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QSet>
+
+#include <memory>
 
 class AppleMusicParser;
 class AppleMusicTokenManager;
@@ -12,6 +16,7 @@ class MainWindowForm;
 class QButtonGroup;
 class QLabel;
 class TrackItemWidget;
+class ProcessRunner;
 class TrackListWidget;
 
 class MainWindow : public QMainWindow
@@ -47,10 +52,30 @@ public Q_SLOTS:
     void on_btnDownloading_clicked();
     void on_btnDownloaded_clicked();
     void on_btnSettings_clicked();
+    void onBrowsePathClicked();
+    void onStartDownloadClicked();
     void onAboutClicked();
+
+public:
+    // Link intake and parse flow.
+    static QStringList extractAppleMusicUrls(const QString &text);
+    void processLinks(const QString &text);
+    void showParsingStatus(bool visible, int linkCount);
+    void updateParsingProgress(int current, int total, const QString &entry);
+    bool isParsing() const { return parsing; }
+
+    // The download queue.
+    void startDownloadQueue();
+    void startNextDownload();
+    int activeDownloadCount() const { return activeDownloads; }
+    int waitingCount() const { return downloadQueue.size(); }
+    int concurrencyLimit() const { return maxConcurrentDownloads; }
+    const QList<TrackItemWidget *> &convertingRows() const { return downloadRows; }
+    QLabel *parsingCard() const { return parsingStatusLabel; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -70,7 +95,23 @@ private:
     TrackListWidget *trackList = nullptr;
     QList<DownloadedTrack> downloadedTracks;
     QSet<QString> deletedPaths;
+    void handleJobFinished(TrackItemWidget *row, const TrackInfo &track,
+                           const std::shared_ptr<QString> &pathHolder, ProcessRunner *job,
+                           bool success, const QString &message);
+    bool batchHasEnded() const;
+    void clearConvertingPage();
+    QString parsingCardText(const QString &heading, const QString &line, bool entryLine) const;
+
+    QList<TrackInfo> parsedTracks;
     QList<TrackItemWidget *> downloadRows;
+    QList<QueuedTrack> downloadQueue;
+    int activeDownloads = 0;
+    int maxConcurrentDownloads = 3;
+    QString outputFormat = QStringLiteral("mp3");
+    QString audioQuality = QStringLiteral("0");
+    QLabel *parsingStatusLabel = nullptr;
+    // A second Start Download while links are still being resolved is refused.
+    bool parsing = false;
     QLabel *emptyStateLabel = nullptr;
     QLabel *emptyIconLabel = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "pipeline/processrunner.h"
 #include "pipeline/toolpaths.h"
 #include "tests/support/mediaprobe.h"
+#include "tests/support/processinspector.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 
@@ -23,64 +24,6 @@ namespace {
 QString standInSource()
 {
     return QStringLiteral(SONORIFT_SOURCE_DIR "/tests/fixtures/yt-dlp-standin.sh");
-}
-
-// /proc/<pid>/stat: "pid (comm) state ppid ..."
-struct ProcInfo
-{
-    QString comm;
-    QChar state;
-    qint64 ppid = 0;
-};
-
-bool readProc(qint64 pid, ProcInfo &info)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QString text = QString::fromLocal8Bit(stat.readAll());
-    const int open = text.indexOf(QLatin1Char('('));
-    const int close = text.lastIndexOf(QLatin1Char(')'));
-    if (open < 0 || close < 0)
-        return false;
-    info.comm = text.mid(open + 1, close - open - 1);
-    const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
-    info.state = rest.value(0).isEmpty() ? QChar() : rest.value(0).at(0);
-    info.ppid = rest.value(1).toLongLong();
-    return true;
-}
-
-bool alive(qint64 pid)
-{
-    ProcInfo info;
-    return readProc(pid, info) && info.state != QLatin1Char('Z');
-}
-
-// Living descendants of this test process with the given command name.
-QList<qint64> descendantsNamed(const QString &comm)
-{
-    QHash<qint64, ProcInfo> all;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        ProcInfo info;
-        if (ok && readProc(pid, info))
-            all.insert(pid, info);
-    }
-    QList<qint64> found;
-    const qint64 self = QCoreApplication::applicationPid();
-    for (auto it = all.begin(); it != all.end(); ++it) {
-        if (it->comm != comm || it->state == QLatin1Char('Z'))
-            continue;
-        for (qint64 up = it->ppid; up > 1; up = all.value(up).ppid) {
-            if (up == self) {
-                found << it.key();
-                break;
-            }
-        }
-    }
-    return found;
 }
 
 QByteArray jpegCover()
@@ -443,10 +386,10 @@ void ProcessRunnerTest::releasingJobEndsItsProcessTree()
             return pids.size() == 2;
         }(),
         10000);
-    QVERIFY(alive(pids[0]));
-    QVERIFY(alive(pids[1]));
+    QVERIFY(ProcessInspector::isAlive(pids[0]));
+    QVERIFY(ProcessInspector::isAlive(pids[1]));
     delete job;
-    QTRY_VERIFY(!alive(pids[0]) && !alive(pids[1]));
+    QTRY_VERIFY(!ProcessInspector::isAlive(pids[0]) && !ProcessInspector::isAlive(pids[1]));
     // The half-written file goes with the job's private folder.
     QVERIFY(!QFileInfo::exists(work));
     QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -501,13 +444,17 @@ void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
     auto *job = startJob(server->url(QStringLiteral("/media/long.m4a")).toString(),
                          QStringLiteral("Long"), QStringLiteral("flac"));
     const QString work = job->workingFolder();
+    QSignalSpy finished(job, &ProcessRunner::finished);
     QList<qint64> converters;
-    QTRY_VERIFY_WITH_TIMEOUT(!(converters = descendantsNamed(QStringLiteral("ffmpeg"))).isEmpty(),
-                             30000);
-    const QList<qint64> tools = descendantsNamed(QStringLiteral("yt-dlp"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !finished.isEmpty() ||
+            !(converters = ProcessInspector::descendants(QStringLiteral("ffmpeg"))).isEmpty(),
+        30000);
+    QVERIFY2(finished.isEmpty(), qPrintable(finished.value(0).value(1).toString()));
+    const QList<qint64> tools = ProcessInspector::descendants(QStringLiteral("yt-dlp"));
     delete job;
     for (qint64 pid : converters + tools)
-        QTRY_VERIFY2(!alive(pid), qPrintable(QString::number(pid)));
+        QTRY_VERIFY2(!ProcessInspector::isAlive(pid), qPrintable(QString::number(pid)));
     QVERIFY(!QFileInfo::exists(work));
     QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());

@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>FormatDialog</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>Ausgabeeinstellungen</translation>
+    </message>
+    <message>
+        <source>🎵 Output Format</source>
+        <translation>🎵 Ausgabeformat</translation>
+    </message>
+    <message>
+        <source>Audio Format</source>
+        <translation>Audioformat</translation>
+    </message>
+    <message>
+        <source>Most compatible</source>
+        <translation>Höchste Kompatibilität</translation>
+    </message>
+    <message>
+        <source>Lossless quality</source>
+        <translation>Verlustfreie Qualität</translation>
+    </message>
+    <message>
+        <source>Apple devices</source>
+        <translation>Apple-Geräte</translation>
+    </message>
+    <message>
+        <source>iTunes format</source>
+        <translation>iTunes-Format</translation>
+    </message>
+    <message>
+        <source>Uncompressed</source>
+        <translation>Unkomprimiert</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualität:</translation>
+    </message>
+    <message>
+        <source>Best (320 kbps)</source>
+        <translation>Beste (320 kbps)</translation>
+    </message>
+    <message>
+        <source>High (256 kbps)</source>
+        <translation>Hoch (256 kbps)</translation>
+    </message>
+    <message>
+        <source>Medium (192 kbps)</source>
+        <translation>Mittel (192 kbps)</translation>
+    </message>
+    <message>
+        <source>Standard (128 kbps)</source>
+        <translation>Standard (128 kbps)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Paste Apple music link(s) here...</source>
@@ -99,6 +162,94 @@ Füge auf der Seite „Musik“ Links hinzu</translation>
         <source>总共: %1 | 已加载: %2 | 已选: %3</source>
         <translation>Gesamt: %1 | Geladen: %2 | Ausgewählt: %3</translation>
     </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Speicherort wählen</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Achtung</translation>
+    </message>
+    <message>
+        <source>Links are still being resolved. Please wait until the current batch has started.</source>
+        <translation>Die Links werden noch aufgelöst. Bitte warte, bis der aktuelle Stapel gestartet ist.</translation>
+    </message>
+    <message>
+        <source>请输入歌曲或播放列表 URL！</source>
+        <translation>Bitte gib die URL eines Titels oder einer Playlist ein.</translation>
+    </message>
+    <message>
+        <source>请选择保存位置！</source>
+        <translation>Bitte wähle einen Speicherort.</translation>
+    </message>
+    <message>
+        <source>无效的 URL</source>
+        <translation>Ungültige URL</translation>
+    </message>
+    <message>
+        <source>未找到有效的 Apple music URL！请检查您的 URL。</source>
+        <translation>Keine gültige Apple-Music-URL gefunden. Bitte prüfe deine Links.</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>Auflösen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>无法从 %1 个 URL 解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保护
+• URL 无效或已过期
+• 请尝试其他歌曲或检查您的链接。</source>
+        <translation>Aus %1 URL konnten keine Titel gelesen werden.
+
+Mögliche Gründe:
+• Der Titel ist DRM-geschützt
+• Die URL ist ungültig oder abgelaufen
+• Versuche einen anderen Titel oder prüfe deinen Link.</translation>
+    </message>
+    <message>
+        <source>正在解析 URL</source>
+        <translation>Links werden aufgelöst</translation>
+    </message>
+    <message>
+        <source>正在分析 %1 个音乐源</source>
+        <translation>%1 Musikquellen werden analysiert</translation>
+    </message>
+    <message>
+        <source>正在解析 URL %1/%2</source>
+        <translation>Link %1/%2 wird aufgelöst</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>Wartet auf Download...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Wird heruntergeladen...</translation>
+    </message>
+    <message>
+        <source>Download completed</source>
+        <translation>Download abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Downloads in Progress</source>
+        <translation>Downloads laufen</translation>
+    </message>
+    <message>
+        <source>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</source>
+        <translation>Es laufen noch %1 Downloads.
+
+Möchtest du wirklich beenden?
+Alle laufenden Downloads werden abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -117,6 +268,25 @@ Füge auf der Seite „Musik“ Links hinzu</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Metadaten werden verarbeitet...</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Download Settings</source>
+        <translation>Download-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Configure the maximum number of concurrent downloads</source>
+        <translation>Lege fest, wie viele Downloads gleichzeitig laufen dürfen</translation>
+    </message>
+    <message>
+        <source>⚡ Maximum Downloads:</source>
+        <translation>⚡ Max. Downloads:</translation>
     </message>
 </context>
 <context>

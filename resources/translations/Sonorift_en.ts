@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>FormatDialog</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>Output Settings</translation>
+    </message>
+    <message>
+        <source>🎵 Output Format</source>
+        <translation>🎵 Output Format</translation>
+    </message>
+    <message>
+        <source>Audio Format</source>
+        <translation>Audio Format</translation>
+    </message>
+    <message>
+        <source>Most compatible</source>
+        <translation>Most compatible</translation>
+    </message>
+    <message>
+        <source>Lossless quality</source>
+        <translation>Lossless quality</translation>
+    </message>
+    <message>
+        <source>Apple devices</source>
+        <translation>Apple devices</translation>
+    </message>
+    <message>
+        <source>iTunes format</source>
+        <translation>iTunes format</translation>
+    </message>
+    <message>
+        <source>Uncompressed</source>
+        <translation>Uncompressed</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Quality:</translation>
+    </message>
+    <message>
+        <source>Best (320 kbps)</source>
+        <translation>Best (320 kbps)</translation>
+    </message>
+    <message>
+        <source>High (256 kbps)</source>
+        <translation>High (256 kbps)</translation>
+    </message>
+    <message>
+        <source>Medium (192 kbps)</source>
+        <translation>Medium (192 kbps)</translation>
+    </message>
+    <message>
+        <source>Standard (128 kbps)</source>
+        <translation>Standard (128 kbps)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Paste Apple music link(s) here...</source>
@@ -97,6 +160,94 @@ Add some music URLs starting from the music page</source>
         <source>总共: %1 | 已加载: %2 | 已选: %3</source>
         <translation>Total: %1 | Loaded: %2 | Selected: %3</translation>
     </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Select save path</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Links are still being resolved. Please wait until the current batch has started.</source>
+        <translation>Links are still being resolved. Please wait until the current batch has started.</translation>
+    </message>
+    <message>
+        <source>请输入歌曲或播放列表 URL！</source>
+        <translation>Please enter the song or playlist URL!</translation>
+    </message>
+    <message>
+        <source>请选择保存位置！</source>
+        <translation>Please select the save location!</translation>
+    </message>
+    <message>
+        <source>无效的 URL</source>
+        <translation>Invalid URL</translation>
+    </message>
+    <message>
+        <source>未找到有效的 Apple music URL！请检查您的 URL。</source>
+        <translation>Valid Apple music URL not found! Please check your URL.</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>Parsing failed</translation>
+    </message>
+    <message>
+        <source>无法从 %1 个 URL 解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保护
+• URL 无效或已过期
+• 请尝试其他歌曲或检查您的链接。</source>
+        <translation>Failed to parse any songs from %1 URL.
+
+Possible reasons:
+• Song is protected by DRM
+• URL is invalid or expired
+• Please try another song or check your link.</translation>
+    </message>
+    <message>
+        <source>正在解析 URL</source>
+        <translation>Parsing URL</translation>
+    </message>
+    <message>
+        <source>正在分析 %1 个音乐源</source>
+        <translation>Analyzing %1 music sources</translation>
+    </message>
+    <message>
+        <source>正在解析 URL %1/%2</source>
+        <translation>Parsing URL %1/%2</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>Waiting to download...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>Download completed</source>
+        <translation>Download completed</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>Downloads in Progress</source>
+        <translation>Downloads in Progress</translation>
+    </message>
+    <message>
+        <source>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</source>
+        <translation>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -115,6 +266,25 @@ Add some music URLs starting from the music page</source>
     <message>
         <source>Processing metadata...</source>
         <translation>Processing metadata...</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Download Settings</source>
+        <translation>Download Settings</translation>
+    </message>
+    <message>
+        <source>Configure the maximum number of concurrent downloads</source>
+        <translation>Configure the maximum number of concurrent downloads</translation>
+    </message>
+    <message>
+        <source>⚡ Maximum Downloads:</source>
+        <translation>⚡ Maximum Downloads:</translation>
     </message>
 </context>
 <context>

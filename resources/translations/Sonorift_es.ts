@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>FormatDialog</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>Ajustes de salida</translation>
+    </message>
+    <message>
+        <source>🎵 Output Format</source>
+        <translation>🎵 Formato de salida</translation>
+    </message>
+    <message>
+        <source>Audio Format</source>
+        <translation>Formato de audio</translation>
+    </message>
+    <message>
+        <source>Most compatible</source>
+        <translation>El más compatible</translation>
+    </message>
+    <message>
+        <source>Lossless quality</source>
+        <translation>Calidad sin pérdida</translation>
+    </message>
+    <message>
+        <source>Apple devices</source>
+        <translation>Dispositivos Apple</translation>
+    </message>
+    <message>
+        <source>iTunes format</source>
+        <translation>Formato de iTunes</translation>
+    </message>
+    <message>
+        <source>Uncompressed</source>
+        <translation>Sin comprimir</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Calidad:</translation>
+    </message>
+    <message>
+        <source>Best (320 kbps)</source>
+        <translation>Máxima (320 kbps)</translation>
+    </message>
+    <message>
+        <source>High (256 kbps)</source>
+        <translation>Alta (256 kbps)</translation>
+    </message>
+    <message>
+        <source>Medium (192 kbps)</source>
+        <translation>Media (192 kbps)</translation>
+    </message>
+    <message>
+        <source>Standard (128 kbps)</source>
+        <translation>Estándar (128 kbps)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Iniciar</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Paste Apple music link(s) here...</source>
@@ -99,6 +162,94 @@ Añade enlaces de música desde la página Música</translation>
         <source>总共: %1 | 已加载: %2 | 已选: %3</source>
         <translation>Total: %1 | Cargados: %2 | Seleccionados: %3</translation>
     </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Elegir carpeta de destino</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Atención</translation>
+    </message>
+    <message>
+        <source>Links are still being resolved. Please wait until the current batch has started.</source>
+        <translation>Aún se están analizando los enlaces. Espera a que empiece el lote actual.</translation>
+    </message>
+    <message>
+        <source>请输入歌曲或播放列表 URL！</source>
+        <translation>Introduce la URL de una canción o lista.</translation>
+    </message>
+    <message>
+        <source>请选择保存位置！</source>
+        <translation>Elige dónde guardar los archivos.</translation>
+    </message>
+    <message>
+        <source>无效的 URL</source>
+        <translation>URL no válida</translation>
+    </message>
+    <message>
+        <source>未找到有效的 Apple music URL！请检查您的 URL。</source>
+        <translation>No se encontró ninguna URL válida de Apple Music. Revisa tus enlaces.</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>Error de análisis</translation>
+    </message>
+    <message>
+        <source>无法从 %1 个 URL 解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保护
+• URL 无效或已过期
+• 请尝试其他歌曲或检查您的链接。</source>
+        <translation>No se pudo obtener ninguna canción de %1 URL.
+
+Posibles causas:
+• La canción está protegida con DRM
+• La URL no es válida o ha caducado
+• Prueba con otra canción o revisa el enlace.</translation>
+    </message>
+    <message>
+        <source>正在解析 URL</source>
+        <translation>Analizando enlaces</translation>
+    </message>
+    <message>
+        <source>正在分析 %1 个音乐源</source>
+        <translation>Analizando %1 fuentes de música</translation>
+    </message>
+    <message>
+        <source>正在解析 URL %1/%2</source>
+        <translation>Analizando enlace %1/%2</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>Esperando descarga...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Descargando...</translation>
+    </message>
+    <message>
+        <source>Download completed</source>
+        <translation>Descarga completada</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Error en la descarga</translation>
+    </message>
+    <message>
+        <source>Downloads in Progress</source>
+        <translation>Descargas en curso</translation>
+    </message>
+    <message>
+        <source>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</source>
+        <translation>Hay %1 descargas en curso.
+
+¿Seguro que quieres salir?
+Se cancelarán todas las descargas activas.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -117,6 +268,25 @@ Añade enlaces de música desde la página Música</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Procesando metadatos...</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Download Settings</source>
+        <translation>Ajustes de descarga</translation>
+    </message>
+    <message>
+        <source>Configure the maximum number of concurrent downloads</source>
+        <translation>Configura el número máximo de descargas simultáneas</translation>
+    </message>
+    <message>
+        <source>⚡ Maximum Downloads:</source>
+        <translation>⚡ Máximo de descargas:</translation>
     </message>
 </context>
 <context>

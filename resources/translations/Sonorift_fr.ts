@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>FormatDialog</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>Réglages de sortie</translation>
+    </message>
+    <message>
+        <source>🎵 Output Format</source>
+        <translation>🎵 Format de sortie</translation>
+    </message>
+    <message>
+        <source>Audio Format</source>
+        <translation>Format audio</translation>
+    </message>
+    <message>
+        <source>Most compatible</source>
+        <translation>Le plus compatible</translation>
+    </message>
+    <message>
+        <source>Lossless quality</source>
+        <translation>Qualité sans perte</translation>
+    </message>
+    <message>
+        <source>Apple devices</source>
+        <translation>Appareils Apple</translation>
+    </message>
+    <message>
+        <source>iTunes format</source>
+        <translation>Format iTunes</translation>
+    </message>
+    <message>
+        <source>Uncompressed</source>
+        <translation>Non compressé</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualité&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Best (320 kbps)</source>
+        <translation>Optimale (320 kbps)</translation>
+    </message>
+    <message>
+        <source>High (256 kbps)</source>
+        <translation>Élevée (256 kbps)</translation>
+    </message>
+    <message>
+        <source>Medium (192 kbps)</source>
+        <translation>Moyenne (192 kbps)</translation>
+    </message>
+    <message>
+        <source>Standard (128 kbps)</source>
+        <translation>Standard (128 kbps)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Démarrer</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Paste Apple music link(s) here...</source>
@@ -99,6 +162,94 @@ Ajoutez des liens musicaux depuis la page Musique</translation>
         <source>总共: %1 | 已加载: %2 | 已选: %3</source>
         <translation>Total : %1 | Chargés : %2 | Sélectionnés : %3</translation>
     </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Choisir le dossier d&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Links are still being resolved. Please wait until the current batch has started.</source>
+        <translation>Les liens sont encore en cours d&apos;analyse. Attendez que le lot en cours ait démarré.</translation>
+    </message>
+    <message>
+        <source>请输入歌曲或播放列表 URL！</source>
+        <translation>Saisissez l&apos;URL d&apos;un titre ou d&apos;une playlist.</translation>
+    </message>
+    <message>
+        <source>请选择保存位置！</source>
+        <translation>Choisissez l&apos;emplacement d&apos;enregistrement.</translation>
+    </message>
+    <message>
+        <source>无效的 URL</source>
+        <translation>URL non valide</translation>
+    </message>
+    <message>
+        <source>未找到有效的 Apple music URL！请检查您的 URL。</source>
+        <translation>Aucune URL Apple Music valide trouvée. Vérifiez vos liens.</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>Échec de l&apos;analyse</translation>
+    </message>
+    <message>
+        <source>无法从 %1 个 URL 解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保护
+• URL 无效或已过期
+• 请尝试其他歌曲或检查您的链接。</source>
+        <translation>Aucun titre n&apos;a pu être extrait de %1 URL.
+
+Causes possibles :
+• Le titre est protégé par DRM
+• L&apos;URL est invalide ou expirée
+• Essayez un autre titre ou vérifiez votre lien.</translation>
+    </message>
+    <message>
+        <source>正在解析 URL</source>
+        <translation>Analyse des liens</translation>
+    </message>
+    <message>
+        <source>正在分析 %1 个音乐源</source>
+        <translation>Analyse de %1 sources musicales</translation>
+    </message>
+    <message>
+        <source>正在解析 URL %1/%2</source>
+        <translation>Analyse du lien %1/%2</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>En attente de téléchargement...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Téléchargement...</translation>
+    </message>
+    <message>
+        <source>Download completed</source>
+        <translation>Téléchargement terminé</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Échec du téléchargement</translation>
+    </message>
+    <message>
+        <source>Downloads in Progress</source>
+        <translation>Téléchargements en cours</translation>
+    </message>
+    <message>
+        <source>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</source>
+        <translation>%1 téléchargements sont en cours.
+
+Voulez-vous vraiment quitter ?
+Tous les téléchargements en cours seront annulés.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -117,6 +268,25 @@ Ajoutez des liens musicaux depuis la page Musique</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Traitement des métadonnées...</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Réglages</translation>
+    </message>
+    <message>
+        <source>Download Settings</source>
+        <translation>Réglages de téléchargement</translation>
+    </message>
+    <message>
+        <source>Configure the maximum number of concurrent downloads</source>
+        <translation>Définissez le nombre maximal de téléchargements simultanés</translation>
+    </message>
+    <message>
+        <source>⚡ Maximum Downloads:</source>
+        <translation>⚡ Téléchargements max.&#xa0;:</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it">
 <context>
+    <name>FormatDialog</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>Impostazioni di uscita</translation>
+    </message>
+    <message>
+        <source>🎵 Output Format</source>
+        <translation>🎵 Formato di uscita</translation>
+    </message>
+    <message>
+        <source>Audio Format</source>
+        <translation>Formato audio</translation>
+    </message>
+    <message>
+        <source>Most compatible</source>
+        <translation>Il più compatibile</translation>
+    </message>
+    <message>
+        <source>Lossless quality</source>
+        <translation>Qualità lossless</translation>
+    </message>
+    <message>
+        <source>Apple devices</source>
+        <translation>Dispositivi Apple</translation>
+    </message>
+    <message>
+        <source>iTunes format</source>
+        <translation>Formato iTunes</translation>
+    </message>
+    <message>
+        <source>Uncompressed</source>
+        <translation>Non compresso</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualità:</translation>
+    </message>
+    <message>
+        <source>Best (320 kbps)</source>
+        <translation>Massima (320 kbps)</translation>
+    </message>
+    <message>
+        <source>High (256 kbps)</source>
+        <translation>Alta (256 kbps)</translation>
+    </message>
+    <message>
+        <source>Medium (192 kbps)</source>
+        <translation>Media (192 kbps)</translation>
+    </message>
+    <message>
+        <source>Standard (128 kbps)</source>
+        <translation>Standard (128 kbps)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Avvia</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Paste Apple music link(s) here...</source>
@@ -99,6 +162,94 @@ Aggiungi link musicali dalla pagina Musica</translation>
         <source>总共: %1 | 已加载: %2 | 已选: %3</source>
         <translation>Totale: %1 | Caricati: %2 | Selezionati: %3</translation>
     </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Scegli la cartella di salvataggio</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Attenzione</translation>
+    </message>
+    <message>
+        <source>Links are still being resolved. Please wait until the current batch has started.</source>
+        <translation>I link sono ancora in fase di analisi. Attendi l&apos;avvio del lotto corrente.</translation>
+    </message>
+    <message>
+        <source>请输入歌曲或播放列表 URL！</source>
+        <translation>Inserisci l&apos;URL di un brano o di una playlist.</translation>
+    </message>
+    <message>
+        <source>请选择保存位置！</source>
+        <translation>Scegli dove salvare i file.</translation>
+    </message>
+    <message>
+        <source>无效的 URL</source>
+        <translation>URL non valido</translation>
+    </message>
+    <message>
+        <source>未找到有效的 Apple music URL！请检查您的 URL。</source>
+        <translation>Nessun URL di Apple Music valido trovato. Controlla i link.</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>Analisi non riuscita</translation>
+    </message>
+    <message>
+        <source>无法从 %1 个 URL 解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保护
+• URL 无效或已过期
+• 请尝试其他歌曲或检查您的链接。</source>
+        <translation>Impossibile ottenere brani da %1 URL.
+
+Possibili cause:
+• Il brano è protetto da DRM
+• L&apos;URL non è valido o è scaduto
+• Prova un altro brano o controlla il link.</translation>
+    </message>
+    <message>
+        <source>正在解析 URL</source>
+        <translation>Analisi dei link</translation>
+    </message>
+    <message>
+        <source>正在分析 %1 个音乐源</source>
+        <translation>Analisi di %1 fonti musicali</translation>
+    </message>
+    <message>
+        <source>正在解析 URL %1/%2</source>
+        <translation>Analisi del link %1/%2</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>In attesa di download...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Download in corso...</translation>
+    </message>
+    <message>
+        <source>Download completed</source>
+        <translation>Download completato</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download non riuscito</translation>
+    </message>
+    <message>
+        <source>Downloads in Progress</source>
+        <translation>Download in corso</translation>
+    </message>
+    <message>
+        <source>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</source>
+        <translation>Ci sono %1 download in corso.
+
+Vuoi davvero uscire?
+Tutti i download attivi verranno annullati.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -117,6 +268,25 @@ Aggiungi link musicali dalla pagina Musica</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Elaborazione dei metadati...</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Impostazioni</translation>
+    </message>
+    <message>
+        <source>Download Settings</source>
+        <translation>Impostazioni di download</translation>
+    </message>
+    <message>
+        <source>Configure the maximum number of concurrent downloads</source>
+        <translation>Imposta il numero massimo di download simultanei</translation>
+    </message>
+    <message>
+        <source>⚡ Maximum Downloads:</source>
+        <translation>⚡ Download massimi:</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>FormatDialog</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>出力設定</translation>
+    </message>
+    <message>
+        <source>🎵 Output Format</source>
+        <translation>🎵 出力形式</translation>
+    </message>
+    <message>
+        <source>Audio Format</source>
+        <translation>オーディオ形式</translation>
+    </message>
+    <message>
+        <source>Most compatible</source>
+        <translation>互換性が最も高い</translation>
+    </message>
+    <message>
+        <source>Lossless quality</source>
+        <translation>ロスレス音質</translation>
+    </message>
+    <message>
+        <source>Apple devices</source>
+        <translation>Apple デバイス向け</translation>
+    </message>
+    <message>
+        <source>iTunes format</source>
+        <translation>iTunes 形式</translation>
+    </message>
+    <message>
+        <source>Uncompressed</source>
+        <translation>非圧縮</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>音質：</translation>
+    </message>
+    <message>
+        <source>Best (320 kbps)</source>
+        <translation>最高 (320 kbps)</translation>
+    </message>
+    <message>
+        <source>High (256 kbps)</source>
+        <translation>高 (256 kbps)</translation>
+    </message>
+    <message>
+        <source>Medium (192 kbps)</source>
+        <translation>中 (192 kbps)</translation>
+    </message>
+    <message>
+        <source>Standard (128 kbps)</source>
+        <translation>標準 (128 kbps)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Paste Apple music link(s) here...</source>
@@ -99,6 +162,94 @@ Add some music URLs starting from the music page</source>
         <source>总共: %1 | 已加载: %2 | 已选: %3</source>
         <translation>合計: %1 | 読み込み済み: %2 | 選択: %3</translation>
     </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>保存先を選択</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <source>Links are still being resolved. Please wait until the current batch has started.</source>
+        <translation>リンクを解析中です。現在の処理が始まるまでお待ちください。</translation>
+    </message>
+    <message>
+        <source>请输入歌曲或播放列表 URL！</source>
+        <translation>曲またはプレイリストの URL を入力してください。</translation>
+    </message>
+    <message>
+        <source>请选择保存位置！</source>
+        <translation>保存先を選択してください。</translation>
+    </message>
+    <message>
+        <source>无效的 URL</source>
+        <translation>無効な URL</translation>
+    </message>
+    <message>
+        <source>未找到有效的 Apple music URL！请检查您的 URL。</source>
+        <translation>有効な Apple Music の URL が見つかりません。URL を確認してください。</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>解析に失敗しました</translation>
+    </message>
+    <message>
+        <source>无法从 %1 个 URL 解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保护
+• URL 无效或已过期
+• 请尝试其他歌曲或检查您的链接。</source>
+        <translation>%1 件の URL から曲を取得できませんでした。
+
+考えられる原因:
+• 曲が DRM で保護されている
+• URL が無効か期限切れ
+• 別の曲を試すか、リンクを確認してください。</translation>
+    </message>
+    <message>
+        <source>正在解析 URL</source>
+        <translation>URL を解析中</translation>
+    </message>
+    <message>
+        <source>正在分析 %1 个音乐源</source>
+        <translation>%1 件の音楽ソースを解析中</translation>
+    </message>
+    <message>
+        <source>正在解析 URL %1/%2</source>
+        <translation>URL を解析中 %1/%2</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>ダウンロード待機中...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>ダウンロード中...</translation>
+    </message>
+    <message>
+        <source>Download completed</source>
+        <translation>ダウンロード完了</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>ダウンロード失敗</translation>
+    </message>
+    <message>
+        <source>Downloads in Progress</source>
+        <translation>ダウンロード中</translation>
+    </message>
+    <message>
+        <source>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</source>
+        <translation>%1 件のダウンロードが進行中です。
+
+終了してもよろしいですか？
+進行中のダウンロードはすべて中止されます。</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -117,6 +268,25 @@ Add some music URLs starting from the music page</source>
     <message>
         <source>Processing metadata...</source>
         <translation>メタデータを処理中...</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Download Settings</source>
+        <translation>ダウンロード設定</translation>
+    </message>
+    <message>
+        <source>Configure the maximum number of concurrent downloads</source>
+        <translation>同時に実行するダウンロード数の上限を設定します</translation>
+    </message>
+    <message>
+        <source>⚡ Maximum Downloads:</source>
+        <translation>⚡ 最大同時ダウンロード数：</translation>
     </message>
 </context>
 <context>

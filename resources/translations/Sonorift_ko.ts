@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko">
 <context>
+    <name>FormatDialog</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>출력 설정</translation>
+    </message>
+    <message>
+        <source>🎵 Output Format</source>
+        <translation>🎵 출력 형식</translation>
+    </message>
+    <message>
+        <source>Audio Format</source>
+        <translation>오디오 형식</translation>
+    </message>
+    <message>
+        <source>Most compatible</source>
+        <translation>호환성 최고</translation>
+    </message>
+    <message>
+        <source>Lossless quality</source>
+        <translation>무손실 음질</translation>
+    </message>
+    <message>
+        <source>Apple devices</source>
+        <translation>Apple 기기용</translation>
+    </message>
+    <message>
+        <source>iTunes format</source>
+        <translation>iTunes 형식</translation>
+    </message>
+    <message>
+        <source>Uncompressed</source>
+        <translation>비압축</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>음질:</translation>
+    </message>
+    <message>
+        <source>Best (320 kbps)</source>
+        <translation>최고 (320 kbps)</translation>
+    </message>
+    <message>
+        <source>High (256 kbps)</source>
+        <translation>높음 (256 kbps)</translation>
+    </message>
+    <message>
+        <source>Medium (192 kbps)</source>
+        <translation>중간 (192 kbps)</translation>
+    </message>
+    <message>
+        <source>Standard (128 kbps)</source>
+        <translation>표준 (128 kbps)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>시작</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Paste Apple music link(s) here...</source>
@@ -99,6 +162,94 @@ Add some music URLs starting from the music page</source>
         <source>总共: %1 | 已加载: %2 | 已选: %3</source>
         <translation>전체: %1 | 불러옴: %2 | 선택: %3</translation>
     </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>저장 위치 선택</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>주의</translation>
+    </message>
+    <message>
+        <source>Links are still being resolved. Please wait until the current batch has started.</source>
+        <translation>아직 링크를 분석하고 있습니다. 현재 작업이 시작될 때까지 기다려 주세요.</translation>
+    </message>
+    <message>
+        <source>请输入歌曲或播放列表 URL！</source>
+        <translation>노래 또는 플레이리스트 URL을 입력하세요!</translation>
+    </message>
+    <message>
+        <source>请选择保存位置！</source>
+        <translation>저장 위치를 선택하세요!</translation>
+    </message>
+    <message>
+        <source>无效的 URL</source>
+        <translation>잘못된 URL</translation>
+    </message>
+    <message>
+        <source>未找到有效的 Apple music URL！请检查您的 URL。</source>
+        <translation>유효한 Apple Music URL을 찾을 수 없습니다! URL을 확인하세요.</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>분석 실패</translation>
+    </message>
+    <message>
+        <source>无法从 %1 个 URL 解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保护
+• URL 无效或已过期
+• 请尝试其他歌曲或检查您的链接。</source>
+        <translation>%1개의 URL에서 노래를 가져오지 못했습니다.
+
+가능한 원인:
+• 노래가 DRM으로 보호됨
+• URL이 잘못되었거나 만료됨
+• 다른 노래를 시도하거나 링크를 확인하세요.</translation>
+    </message>
+    <message>
+        <source>正在解析 URL</source>
+        <translation>URL 분석 중</translation>
+    </message>
+    <message>
+        <source>正在分析 %1 个音乐源</source>
+        <translation>음악 소스 %1개 분석 중</translation>
+    </message>
+    <message>
+        <source>正在解析 URL %1/%2</source>
+        <translation>URL 분석 중 %1/%2</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>다운로드 대기 중...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>다운로드 중...</translation>
+    </message>
+    <message>
+        <source>Download completed</source>
+        <translation>다운로드 완료</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>다운로드 실패</translation>
+    </message>
+    <message>
+        <source>Downloads in Progress</source>
+        <translation>다운로드 진행 중</translation>
+    </message>
+    <message>
+        <source>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</source>
+        <translation>%1개의 다운로드가 진행 중입니다.
+
+정말 종료할까요?
+진행 중인 모든 다운로드가 취소됩니다.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -117,6 +268,25 @@ Add some music URLs starting from the music page</source>
     <message>
         <source>Processing metadata...</source>
         <translation>메타데이터 처리 중...</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>설정</translation>
+    </message>
+    <message>
+        <source>Download Settings</source>
+        <translation>다운로드 설정</translation>
+    </message>
+    <message>
+        <source>Configure the maximum number of concurrent downloads</source>
+        <translation>동시에 진행할 최대 다운로드 수를 설정합니다</translation>
+    </message>
+    <message>
+        <source>⚡ Maximum Downloads:</source>
+        <translation>⚡ 최대 동시 다운로드:</translation>
     </message>
 </context>
 <context>

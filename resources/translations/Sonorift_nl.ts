@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="nl">
 <context>
+    <name>FormatDialog</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>Uitvoerinstellingen</translation>
+    </message>
+    <message>
+        <source>🎵 Output Format</source>
+        <translation>🎵 Uitvoerformaat</translation>
+    </message>
+    <message>
+        <source>Audio Format</source>
+        <translation>Audioformaat</translation>
+    </message>
+    <message>
+        <source>Most compatible</source>
+        <translation>Meest compatibel</translation>
+    </message>
+    <message>
+        <source>Lossless quality</source>
+        <translation>Verliesvrije kwaliteit</translation>
+    </message>
+    <message>
+        <source>Apple devices</source>
+        <translation>Apple-apparaten</translation>
+    </message>
+    <message>
+        <source>iTunes format</source>
+        <translation>iTunes-formaat</translation>
+    </message>
+    <message>
+        <source>Uncompressed</source>
+        <translation>Ongecomprimeerd</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Kwaliteit:</translation>
+    </message>
+    <message>
+        <source>Best (320 kbps)</source>
+        <translation>Beste (320 kbps)</translation>
+    </message>
+    <message>
+        <source>High (256 kbps)</source>
+        <translation>Hoog (256 kbps)</translation>
+    </message>
+    <message>
+        <source>Medium (192 kbps)</source>
+        <translation>Middel (192 kbps)</translation>
+    </message>
+    <message>
+        <source>Standard (128 kbps)</source>
+        <translation>Normaal (128 kbps)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Paste Apple music link(s) here...</source>
@@ -99,6 +162,94 @@ Voeg muzieklinks toe via de pagina Muziek</translation>
         <source>总共: %1 | 已加载: %2 | 已选: %3</source>
         <translation>Totaal: %1 | Geladen: %2 | Geselecteerd: %3</translation>
     </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Opslaglocatie kiezen</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Let op</translation>
+    </message>
+    <message>
+        <source>Links are still being resolved. Please wait until the current batch has started.</source>
+        <translation>De links worden nog verwerkt. Wacht tot de huidige reeks is gestart.</translation>
+    </message>
+    <message>
+        <source>请输入歌曲或播放列表 URL！</source>
+        <translation>Voer de URL van een nummer of playlist in.</translation>
+    </message>
+    <message>
+        <source>请选择保存位置！</source>
+        <translation>Kies een opslaglocatie.</translation>
+    </message>
+    <message>
+        <source>无效的 URL</source>
+        <translation>Ongeldige URL</translation>
+    </message>
+    <message>
+        <source>未找到有效的 Apple music URL！请检查您的 URL。</source>
+        <translation>Geen geldige Apple Music-URL gevonden. Controleer je links.</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>Verwerken mislukt</translation>
+    </message>
+    <message>
+        <source>无法从 %1 个 URL 解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保护
+• URL 无效或已过期
+• 请尝试其他歌曲或检查您的链接。</source>
+        <translation>Kon geen nummers ophalen uit %1 URL.
+
+Mogelijke oorzaken:
+• Het nummer is beveiligd met DRM
+• De URL is ongeldig of verlopen
+• Probeer een ander nummer of controleer je link.</translation>
+    </message>
+    <message>
+        <source>正在解析 URL</source>
+        <translation>Links verwerken</translation>
+    </message>
+    <message>
+        <source>正在分析 %1 个音乐源</source>
+        <translation>%1 muziekbronnen analyseren</translation>
+    </message>
+    <message>
+        <source>正在解析 URL %1/%2</source>
+        <translation>Link %1/%2 verwerken</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>Wachten op download...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Downloaden...</translation>
+    </message>
+    <message>
+        <source>Download completed</source>
+        <translation>Download voltooid</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download mislukt</translation>
+    </message>
+    <message>
+        <source>Downloads in Progress</source>
+        <translation>Downloads bezig</translation>
+    </message>
+    <message>
+        <source>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</source>
+        <translation>Er zijn nog %1 downloads bezig.
+
+Weet je zeker dat je wilt afsluiten?
+Alle actieve downloads worden geannuleerd.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -117,6 +268,25 @@ Voeg muzieklinks toe via de pagina Muziek</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Metadata verwerken...</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Instellingen</translation>
+    </message>
+    <message>
+        <source>Download Settings</source>
+        <translation>Downloadinstellingen</translation>
+    </message>
+    <message>
+        <source>Configure the maximum number of concurrent downloads</source>
+        <translation>Stel het maximale aantal gelijktijdige downloads in</translation>
+    </message>
+    <message>
+        <source>⚡ Maximum Downloads:</source>
+        <translation>⚡ Max. downloads:</translation>
     </message>
 </context>
 <context>

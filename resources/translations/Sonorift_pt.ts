@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt">
 <context>
+    <name>FormatDialog</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>Ajustes de saída</translation>
+    </message>
+    <message>
+        <source>🎵 Output Format</source>
+        <translation>🎵 Formato de saída</translation>
+    </message>
+    <message>
+        <source>Audio Format</source>
+        <translation>Formato de áudio</translation>
+    </message>
+    <message>
+        <source>Most compatible</source>
+        <translation>O mais compatível</translation>
+    </message>
+    <message>
+        <source>Lossless quality</source>
+        <translation>Qualidade sem perdas</translation>
+    </message>
+    <message>
+        <source>Apple devices</source>
+        <translation>Dispositivos Apple</translation>
+    </message>
+    <message>
+        <source>iTunes format</source>
+        <translation>Formato do iTunes</translation>
+    </message>
+    <message>
+        <source>Uncompressed</source>
+        <translation>Sem compressão</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualidade:</translation>
+    </message>
+    <message>
+        <source>Best (320 kbps)</source>
+        <translation>Máxima (320 kbps)</translation>
+    </message>
+    <message>
+        <source>High (256 kbps)</source>
+        <translation>Alta (256 kbps)</translation>
+    </message>
+    <message>
+        <source>Medium (192 kbps)</source>
+        <translation>Média (192 kbps)</translation>
+    </message>
+    <message>
+        <source>Standard (128 kbps)</source>
+        <translation>Padrão (128 kbps)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Iniciar</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Paste Apple music link(s) here...</source>
@@ -99,6 +162,94 @@ Adicione links de música na página Música</translation>
         <source>总共: %1 | 已加载: %2 | 已选: %3</source>
         <translation>Total: %1 | Carregados: %2 | Selecionados: %3</translation>
     </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>Escolher pasta de destino</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Atenção</translation>
+    </message>
+    <message>
+        <source>Links are still being resolved. Please wait until the current batch has started.</source>
+        <translation>Os links ainda estão sendo analisados. Aguarde até o lote atual começar.</translation>
+    </message>
+    <message>
+        <source>请输入歌曲或播放列表 URL！</source>
+        <translation>Insira a URL de uma música ou playlist.</translation>
+    </message>
+    <message>
+        <source>请选择保存位置！</source>
+        <translation>Escolha onde salvar os arquivos.</translation>
+    </message>
+    <message>
+        <source>无效的 URL</source>
+        <translation>URL inválida</translation>
+    </message>
+    <message>
+        <source>未找到有效的 Apple music URL！请检查您的 URL。</source>
+        <translation>Nenhuma URL válida do Apple Music encontrada. Verifique seus links.</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>Falha na análise</translation>
+    </message>
+    <message>
+        <source>无法从 %1 个 URL 解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保护
+• URL 无效或已过期
+• 请尝试其他歌曲或检查您的链接。</source>
+        <translation>Não foi possível obter nenhuma música de %1 URL.
+
+Possíveis causas:
+• A música é protegida por DRM
+• A URL é inválida ou expirou
+• Tente outra música ou verifique o link.</translation>
+    </message>
+    <message>
+        <source>正在解析 URL</source>
+        <translation>Analisando links</translation>
+    </message>
+    <message>
+        <source>正在分析 %1 个音乐源</source>
+        <translation>Analisando %1 fontes de música</translation>
+    </message>
+    <message>
+        <source>正在解析 URL %1/%2</source>
+        <translation>Analisando link %1/%2</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>Aguardando download...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Baixando...</translation>
+    </message>
+    <message>
+        <source>Download completed</source>
+        <translation>Download concluído</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Falha no download</translation>
+    </message>
+    <message>
+        <source>Downloads in Progress</source>
+        <translation>Downloads em andamento</translation>
+    </message>
+    <message>
+        <source>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</source>
+        <translation>Há %1 downloads em andamento.
+
+Tem certeza de que deseja sair?
+Todos os downloads ativos serão cancelados.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -117,6 +268,25 @@ Adicione links de música na página Música</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Processando metadados...</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Download Settings</source>
+        <translation>Ajustes de download</translation>
+    </message>
+    <message>
+        <source>Configure the maximum number of concurrent downloads</source>
+        <translation>Defina o número máximo de downloads simultâneos</translation>
+    </message>
+    <message>
+        <source>⚡ Maximum Downloads:</source>
+        <translation>⚡ Máximo de downloads:</translation>
     </message>
 </context>
 <context>

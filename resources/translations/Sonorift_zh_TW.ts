@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>FormatDialog</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>輸出設定</translation>
+    </message>
+    <message>
+        <source>🎵 Output Format</source>
+        <translation>🎵 輸出格式</translation>
+    </message>
+    <message>
+        <source>Audio Format</source>
+        <translation>音訊格式</translation>
+    </message>
+    <message>
+        <source>Most compatible</source>
+        <translation>相容性最佳</translation>
+    </message>
+    <message>
+        <source>Lossless quality</source>
+        <translation>無損音質</translation>
+    </message>
+    <message>
+        <source>Apple devices</source>
+        <translation>適用 Apple 裝置</translation>
+    </message>
+    <message>
+        <source>iTunes format</source>
+        <translation>iTunes 格式</translation>
+    </message>
+    <message>
+        <source>Uncompressed</source>
+        <translation>未壓縮</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>音質：</translation>
+    </message>
+    <message>
+        <source>Best (320 kbps)</source>
+        <translation>最佳 (320 kbps)</translation>
+    </message>
+    <message>
+        <source>High (256 kbps)</source>
+        <translation>高 (256 kbps)</translation>
+    </message>
+    <message>
+        <source>Medium (192 kbps)</source>
+        <translation>中 (192 kbps)</translation>
+    </message>
+    <message>
+        <source>Standard (128 kbps)</source>
+        <translation>標準 (128 kbps)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Paste Apple music link(s) here...</source>
@@ -99,6 +162,94 @@ Add some music URLs starting from the music page</source>
         <source>总共: %1 | 已加载: %2 | 已选: %3</source>
         <translation>總計：%1 | 已載入：%2 | 已選取：%3</translation>
     </message>
+    <message>
+        <source>选择保存路径</source>
+        <translation>選擇儲存位置</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <source>Links are still being resolved. Please wait until the current batch has started.</source>
+        <translation>仍在解析連結，請等目前的批次開始後再試。</translation>
+    </message>
+    <message>
+        <source>请输入歌曲或播放列表 URL！</source>
+        <translation>請輸入歌曲或播放列表的網址！</translation>
+    </message>
+    <message>
+        <source>请选择保存位置！</source>
+        <translation>請選擇儲存位置！</translation>
+    </message>
+    <message>
+        <source>无效的 URL</source>
+        <translation>無效的網址</translation>
+    </message>
+    <message>
+        <source>未找到有效的 Apple music URL！请检查您的 URL。</source>
+        <translation>找不到有效的 Apple Music 網址！請檢查您的網址。</translation>
+    </message>
+    <message>
+        <source>解析失败</source>
+        <translation>解析失敗</translation>
+    </message>
+    <message>
+        <source>无法从 %1 个 URL 解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保护
+• URL 无效或已过期
+• 请尝试其他歌曲或检查您的链接。</source>
+        <translation>無法從 %1 個網址解析任何歌曲。
+
+可能的原因：
+• 歌曲受 DRM 保護
+• 網址無效或已過期
+• 請嘗試其他歌曲或檢查您的連結。</translation>
+    </message>
+    <message>
+        <source>正在解析 URL</source>
+        <translation>正在解析網址</translation>
+    </message>
+    <message>
+        <source>正在分析 %1 个音乐源</source>
+        <translation>正在分析 %1 個音樂來源</translation>
+    </message>
+    <message>
+        <source>正在解析 URL %1/%2</source>
+        <translation>正在解析網址 %1/%2</translation>
+    </message>
+    <message>
+        <source>Waiting to download...</source>
+        <translation>等待下載...</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>下載中...</translation>
+    </message>
+    <message>
+        <source>Download completed</source>
+        <translation>下載完成</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>下載失敗</translation>
+    </message>
+    <message>
+        <source>Downloads in Progress</source>
+        <translation>下載進行中</translation>
+    </message>
+    <message>
+        <source>There are %1 downloads in progress.
+
+Are you sure you want to quit?
+All active downloads will be cancelled.</source>
+        <translation>還有 %1 個下載正在進行。
+
+確定要結束嗎？
+所有進行中的下載都將取消。</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -117,6 +268,25 @@ Add some music URLs starting from the music page</source>
     <message>
         <source>Processing metadata...</source>
         <translation>處理中繼資料...</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Download Settings</source>
+        <translation>下載設定</translation>
+    </message>
+    <message>
+        <source>Configure the maximum number of concurrent downloads</source>
+        <translation>設定可同時進行的下載數量上限</translation>
+    </message>
+    <message>
+        <source>⚡ Maximum Downloads:</source>
+        <translation>⚡ 最大同時下載數：</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,135 @@
+#include "pipeline/settingsdialog.h"
+
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+constexpr int MinLimit = 1;
+constexpr int MaxLimit = 10;
+
+// The chevrons are border triangles (style sheets take no inline images). Their sides are
+// almost transparent: fully transparent sides, or sides of the arrow's colour, square them off.
+constexpr char kStyle[] = R"(
+QDialog { background-color: #ffffff; border-radius: 16px; }
+QLabel#labelTitle { color: #1a1a1a; font-size: 20pt; font-weight: 700;
+    background: transparent; }
+QLabel#labelDescription { color: #6b7280; font-size: 9pt; background: transparent; }
+QLabel#label { color: #374151; font-size: 11pt; font-weight: 600; background: transparent; }
+QSpinBox#spinBox { background-color: #f9fafb; border: 2px solid #e5e7eb; border-radius: 10px;
+    padding: 10px 15px; font-size: 12pt; color: #1f2937; font-weight: 600; }
+QSpinBox#spinBox:hover { border: 2px solid #9ca3af; background-color: #ffffff; }
+QSpinBox#spinBox:focus { border: 2px solid #667eea; background-color: #ffffff; }
+QSpinBox#spinBox::up-button, QSpinBox#spinBox::down-button { background-color: #667eea;
+    border: none; border-radius: 4px; width: 20px; }
+QSpinBox#spinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; }
+QSpinBox#spinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; }
+QSpinBox#spinBox::up-button:hover, QSpinBox#spinBox::down-button:hover {
+    background-color: #5568d3; }
+QSpinBox#spinBox::up-arrow { image: none; width: 0; height: 0;
+    border-left: 4px solid rgba(102, 126, 234, 1); border-right: 4px solid rgba(102, 126, 234, 1);
+    border-bottom: 5px solid #ffffff; }
+QSpinBox#spinBox::down-arrow { image: none; width: 0; height: 0;
+    border-left: 4px solid rgba(102, 126, 234, 1); border-right: 4px solid rgba(102, 126, 234, 1);
+    border-top: 5px solid #ffffff; }
+QFrame#lineBottom { background-color: #e5e7eb; color: #e5e7eb; border: none; }
+QPushButton { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #667eea,
+    stop: 1 #764ba2); color: #ffffff; font-size: 10pt; font-weight: 600; border: none;
+    border-radius: 8px; padding: 8px 20px; min-width: 70px; }
+QPushButton:hover { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #5568d3,
+    stop: 1 #6b3fa0); }
+QPushButton:pressed { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #4c5cbc,
+    stop: 1 #5f3a8e); }
+QDialogButtonBox QPushButton[secondary="true"] { background: transparent; color: #667eea;
+    border: 2px solid #667eea; }
+QDialogButtonBox QPushButton[secondary="true"]:hover {
+    background: rgba(102, 126, 234, 0.08); color: #5568d3; border-color: #5568d3; }
+QDialogButtonBox QPushButton[secondary="true"]:pressed {
+    background: rgba(102, 126, 234, 0.15); }
+)";
+
+// Rich text the way the form designer writes it: one paragraph, one sized span.
+QString sizedText(const QString &text, int points)
+{
+    return QStringLiteral("<html><head/><body><p><span style=\" font-size:%1pt;\">%2</span></p>"
+                          "</body></html>")
+        .arg(points)
+        .arg(text.toHtmlEscaped());
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(int currentLimit, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Form>())
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("SettingsDialog"));
+    resize(450, 280);
+    setMinimumSize(450, 280);
+    setMaximumSize(450, 280);
+
+    ui->labelIcon = new QLabel(this);
+    ui->labelIcon->setObjectName(QStringLiteral("labelIcon"));
+    ui->labelIcon->setGeometry(190, 10, 51, 51);
+    ui->labelTitle = new QLabel(this);
+    ui->labelTitle->setObjectName(QStringLiteral("labelTitle"));
+    ui->labelTitle->setGeometry(40, 60, 370, 35);
+    ui->labelDescription = new QLabel(this);
+    ui->labelDescription->setObjectName(QStringLiteral("labelDescription"));
+    ui->labelDescription->setGeometry(40, 100, 370, 25);
+    ui->label = new QLabel(this);
+    ui->label->setObjectName(QStringLiteral("label"));
+    ui->label->setGeometry(50, 140, 190, 30);
+    ui->label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui->spinBox = new QSpinBox(this);
+    ui->spinBox->setObjectName(QStringLiteral("spinBox"));
+    ui->spinBox->setGeometry(260, 137, 110, 36);
+    ui->spinBox->setRange(MinLimit, MaxLimit);
+    ui->spinBox->setValue(3);
+    ui->lineBottom = new QFrame(this);
+    ui->lineBottom->setObjectName(QStringLiteral("lineBottom"));
+    ui->lineBottom->setGeometry(40, 210, 370, 2);
+    ui->lineBottom->setFrameShape(QFrame::HLine);
+    ui->lineBottom->setFrameShadow(QFrame::Sunken);
+    ui->buttonBox = new QDialogButtonBox(this);
+    ui->buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    ui->buttonBox->setGeometry(200, 230, 230, 35);
+    ui->buttonBox->setOrientation(Qt::Horizontal);
+    ui->buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui->buttonBox->setCenterButtons(false);
+    // Lets the style sheet tell Cancel apart wherever the platform places it.
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setProperty("secondary", true);
+    // Only now: the button box polishes its buttons while laying them out, and a property
+    // selector is matched at polish time.
+    setStyleSheet(QLatin1String(kStyle));
+
+    setWindowTitle(tr("Settings"));
+    ui->labelIcon->setText(sizedText(QStringLiteral("⚙️"), 36));
+    ui->labelTitle->setText(sizedText(tr("Download Settings"), 14));
+    ui->labelDescription->setText(tr("Configure the maximum number of concurrent downloads"));
+    ui->label->setText(sizedText(tr("⚡ Maximum Downloads:"), 10));
+
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui->spinBox->setRange(MinLimit, MaxLimit);
+    ui->spinBox->setValue(currentLimit); // clamps to the range
+
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+SettingsDialog::~SettingsDialog() = default;
+
+int SettingsDialog::maxConcurrent() const
+{
+    return ui->spinBox->value();
+}
+
+void SettingsDialog::accept()
+{
+    emit maxConcurrentChanged(ui->spinBox->value());
+    QDialog::accept();
+}

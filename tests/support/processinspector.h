@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Looks at running processes through /proc (Linux), for tests that check that no child
+// process outlives its owner.
+class ProcessInspector
+{
+public:
+    static bool isAlive(qint64 pid);
+    // Living descendants of this process whose command name is `comm` (all when empty).
+    static QList<qint64> descendants(const QString &comm = QString());
+};

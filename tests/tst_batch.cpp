@@ -1,0 +1,474 @@
+// A whole batch in process: pasted links through the catalogue (local servers), the
+// download queue, a scripted yt-dlp stand-in and real ffmpeg, to files on disk.
+#include "app/mainwindow.h"
+#include "app/mainwindowform.h"
+#include "lists/trackitemwidget.h"
+#include "lists/tracklistwidget.h"
+#include "pipeline/toolpaths.h"
+#include "tests/support/mediaprobe.h"
+#include "tests/support/modalanswerer.h"
+#include "tests/support/processinspector.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testhttpserver.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using Response = TestHttpServer::Response;
+
+namespace {
+
+// The queue's own record of the order in which it starts jobs.
+QStringList g_startOrder;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordStarts(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QStringLiteral("🚀 Start downloading: ")))
+        g_startOrder << message.mid(21).trimmed().section(QStringLiteral(" -> "), 0, 0);
+    g_previousHandler(type, context, message);
+}
+
+QByteArray albumAnswer(int tracks)
+{
+    QByteArray songs;
+    for (int i = 1; i <= tracks; ++i) {
+        if (i > 1)
+            songs += ',';
+        songs += "{\"attributes\": {\"name\": \"Track " + QByteArray::number(i) +
+                 "\", \"artistName\": \"The Lanterns\", \"durationInMillis\": 200000}}";
+    }
+    return "{\"data\": [{\"attributes\": {\"name\": \"Night Drive\", \"artistName\": \"The "
+           "Lanterns\"},"
+           " \"relationships\": {\"tracks\": {\"data\": [" +
+           songs + "]}}}]}";
+}
+
+QByteArray songAnswer(const QByteArray &title)
+{
+    return "{\"data\": [{\"attributes\": {\"name\": \"" + title +
+           "\", \"artistName\": \"Ivy\", \"albumName\": \"Singles\", \"durationInMillis\": "
+           "61000}}]}";
+}
+
+const QString kAlbum = QStringLiteral("https://music.apple.com/us/album/night-drive/100");
+const QString kSong = QStringLiteral("https://music.apple.com/us/song/solo/200");
+
+} // namespace
+
+class BatchTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void extraction_data();
+    void extraction();
+    void cardShortensLongEntries();
+    void cardProgressForThreeLinks();
+
+    void inputFailures_data();
+    void inputFailures();
+    void everyLinkFailing();
+    void tokenNotYetArrived();
+
+    void albumAndSongWithLimitThree();
+    void limitOneRunsStrictlyInOrder();
+    void silentTrackKeepsTheBatchOpen();
+    void emptyFolderFieldUsesMusicFolder();
+    void secondStartDuringParsingIsRefused();
+    void closingAsksAndEndsEveryJob();
+
+private:
+    void startBatch(const QString &links);
+    QStringList startedQueries() const;
+
+    QTemporaryDir scratch;
+    QString audio;
+    QString output;
+    QString logPath;
+    TestHttpServer *server = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+void BatchTest::initTestCase()
+{
+    audio = scratch.filePath("tone.mp3");
+    QVERIFY(MediaProbe::makeTone(audio, 1.0));
+    const QString target = ToolPaths::perUserToolPath();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QVERIFY(QFile::copy(SONORIFT_SOURCE_DIR "/tests/fixtures/yt-dlp-standin.sh", target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("STANDIN_AUDIO", audio.toUtf8());
+}
+
+void BatchTest::init()
+{
+    static int run = 0;
+    ++run;
+    output = scratch.filePath(QStringLiteral("out%1").arg(run));
+    logPath = scratch.filePath(QStringLiteral("runs%1.log").arg(run));
+    qputenv("STANDIN_LOG", logPath.toUtf8());
+    qputenv("STANDIN_DELAY", "0.2");
+
+    server = new TestHttpServer(this);
+    QVERIFY(server->listen());
+    server->setRoute("/api/apple_token.php", Response::json("{\"token\": \"batch-token\"}"));
+    server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(5)));
+    server->setRoute("/v1/catalog/us/songs/200", Response::json(songAnswer("Solo")));
+    qputenv("SONORIFT_TOKEN_ENDPOINT_URL", server->url("/api/apple_token.php").toString().toUtf8());
+    qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
+
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(!window->catalogToken().isEmpty());
+    window->form()->editSavePath->setText(output);
+}
+
+void BatchTest::cleanup()
+{
+    window.reset();
+    delete server;
+    server = nullptr;
+    QTRY_VERIFY(ProcessInspector::descendants().isEmpty());
+}
+
+void BatchTest::startBatch(const QString &links)
+{
+    window->form()->editLinkInput->setPlainText(links);
+    ModalAnswerer answerer;
+    answerer.acceptDialog(); // the format dialog: Start with MP3, best quality
+    window->onStartDownloadClicked();
+    QVERIFY(answerer.allAnswered());
+}
+
+QStringList BatchTest::startedQueries() const
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QStringList queries;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 1 && fields.at(1) != "END")
+            queries << QString::fromUtf8(line.mid(line.indexOf(' ') + 1));
+    }
+    return queries;
+}
+
+void BatchTest::extraction_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("blank lines, CRLF, spaces")
+        << "\r\n   " + kAlbum + "\r\n\r\n\t" + kSong + "  \r\n"
+        << QStringList{"• " + kAlbum, "• " + kSong};
+    QTest::newRow("same link twice")
+        << kSong + "\n" + kSong << QStringList{"• " + kSong, "• " + kSong};
+    QTest::newRow("words before") << "listen: " + kAlbum << QStringList{"• listen: " + kAlbum};
+    QTest::newRow("podcast and music video skipped")
+        << "https://podcasts.apple.com/us/podcast/x/id1\nhttps://music.apple.com/us/music-video/x/"
+           "5\n" +
+               kSong
+        << QStringList{"• " + kSong};
+    QTest::newRow("http is not accepted")
+        << "http://music.apple.com/us/song/solo/200" << QStringList();
+    QTest::newRow("upper-case region")
+        << "https://music.apple.com/US/song/solo/200" << QStringList();
+}
+
+void BatchTest::extraction()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, entries);
+    QCOMPARE(MainWindow::extractAppleMusicUrls(text), entries);
+}
+
+void BatchTest::cardShortensLongEntries()
+{
+    QTest::mouseClick(window->form()->btnDownloading, Qt::LeftButton);
+    window->showParsingStatus(true, 1);
+    QLabel *card = window->parsingCard();
+    QVERIFY(card && card->isVisible());
+    QCOMPARE(card->objectName(), QStringLiteral("parsingStatusInDownloadingPage"));
+    QCOMPARE(card->size(), QSize(560, 280));
+    QVERIFY(!window->emptyStateText()->isVisible());
+    const QString entry = "• " + QString(58, QLatin1Char('x')); // 60 characters
+    window->updateParsingProgress(1, 1, entry);
+    QVERIFY(card->text().contains(QString(50, QLatin1Char('x')) + "..."));
+    QVERIFY(!card->text().contains(QString(51, QLatin1Char('x'))));
+    QVERIFY(!card->text().contains("• "));
+    window->showParsingStatus(false, 0);
+    QVERIFY(!card->isVisible());
+}
+
+void BatchTest::cardProgressForThreeLinks()
+{
+    QTest::mouseClick(window->form()->btnDownloading, Qt::LeftButton);
+    window->showParsingStatus(true, 3);
+    auto *bar = window->parsingCard()->findChild<QProgressBar *>("parseProgressBar");
+    QVERIFY(bar);
+    QCOMPARE(bar->geometry(), QRect(100, 210, 360, 20));
+    QList<int> values;
+    for (int i = 1; i <= 3; ++i) {
+        window->updateParsingProgress(i, 3, kSong);
+        values << bar->value();
+    }
+    QCOMPARE(values, QList<int>({33, 66, 100}));
+    QVERIFY(window->parsingCard()->text().contains("Parsing URL 3/3") ||
+            window->parsingCard()->text().contains(QStringLiteral("正在解析 URL 3/3")));
+}
+
+void BatchTest::inputFailures_data()
+{
+    QTest::addColumn<QString>("links");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no links") << "  \n "
+                              << "/tmp"
+                              << "Attention" << QStringLiteral("请输入歌曲或播放列表 URL！");
+    QTest::newRow("no folder") << kSong << ""
+                               << "Attention" << QStringLiteral("请选择保存位置！");
+    QTest::newRow("no link found")
+        << "hello world"
+        << "/tmp" << QStringLiteral("无效的 URL")
+        << QStringLiteral("未找到有效的 Apple music URL！请检查您的 URL。");
+}
+
+void BatchTest::inputFailures()
+{
+    QFETCH(QString, links);
+    QFETCH(QString, folder);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    window->form()->editLinkInput->setPlainText(links);
+    window->form()->editSavePath->setText(folder);
+    ModalAnswerer answerer;
+    if (title == QStringLiteral("无效的 URL"))
+        answerer.acceptDialog(); // the format dialog comes first
+    answerer.answerMessageBox(QMessageBox::Ok);
+    window->onStartDownloadClicked();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(answerer.seenTitles().last(), title);
+    QCOMPARE(answerer.seenTexts().last(), text);
+    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->homepage);
+    QCOMPARE(server->requestCount("/v1/catalog/us/songs/200"), 0);
+}
+
+void BatchTest::everyLinkFailing()
+{
+    server->setRoute("/v1/catalog/us/songs/200", Response::json("{\"data\": []}"));
+    window->form()->editLinkInput->setPlainText(kSong + "\nhttps://music.apple.com/us/artist/x/\n");
+    ModalAnswerer answerer;
+    answerer.acceptDialog();
+    answerer.answerMessageBox(QMessageBox::Ok);
+    window->onStartDownloadClicked();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("解析失败"));
+    QVERIFY(
+        answerer.seenTexts().last().startsWith(QStringLiteral("无法从 2 个 URL 解析任何歌曲。")));
+    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->homepage);
+    QVERIFY(window->form()->btnDownload->isChecked());
+}
+
+void BatchTest::tokenNotYetArrived()
+{
+    window.reset();
+    server->setRoute("/api/apple_token.php", Response::withMode(Response::Mode::Hang));
+    window = std::make_unique<MainWindow>();
+    window->form()->editSavePath->setText(output);
+    window->form()->editLinkInput->setPlainText(kSong);
+    ModalAnswerer answerer;
+    answerer.acceptDialog();
+    answerer.answerMessageBox(QMessageBox::Ok);
+    QTest::ignoreMessage(QtWarningMsg, "❌ Apple Music token 尚未设置，请稍后重试");
+    window->onStartDownloadClicked();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("解析失败"));
+    QCOMPARE(server->requestCount("/v1/catalog/us/songs/200"), 0);
+}
+
+void BatchTest::albumAndSongWithLimitThree()
+{
+    int most = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this,
+            [&] { most = qMax(most, window->activeDownloadCount()); });
+    sampler.start(5);
+
+    g_startOrder.clear();
+    g_previousHandler = qInstallMessageHandler(recordStarts);
+    startBatch(kAlbum + "\n" + kSong);
+    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
+    QCOMPARE(window->activeDownloadCount(), 3);
+    QCOMPARE(window->waitingCount(), 3);
+    const QList<TrackItemWidget *> rows = window->convertingRows();
+    QCOMPARE(rows.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(rows.at(i)->status(), i < 3 ? QStringLiteral("Downloading...")
+                                             : QStringLiteral("Waiting to download..."));
+    QVERIFY(!window->emptyStateText()->isVisible());
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
+                              window->form()->downloadedpage, 60000);
+    qInstallMessageHandler(g_previousHandler);
+    QVERIFY(window->form()->btnDownloaded->isChecked());
+    QCOMPARE(most, 3);
+    QCOMPARE(startedQueries().size(), 6);
+    QCOMPARE(g_startOrder,
+             QStringList({"ytsearch1:The Lanterns - Track 1", "ytsearch1:The Lanterns - Track 2",
+                          "ytsearch1:The Lanterns - Track 3", "ytsearch1:The Lanterns - Track 4",
+                          "ytsearch1:The Lanterns - Track 5", "ytsearch1:Ivy - Solo"}));
+    QStringList files = QDir(output).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, QStringList({"Solo.mp3", "Track 1.mp3", "Track 2.mp3", "Track 3.mp3",
+                                 "Track 4.mp3", "Track 5.mp3"}));
+    const MediaProbe probe(QDir(output).filePath("Track 3.mp3"));
+    QCOMPARE(probe.tag("album"), QStringLiteral("Night Drive"));
+    QCOMPARE(probe.tag("artist"), QStringLiteral("The Lanterns"));
+    QCOMPARE(window->convertedList()->rows().size(), 6);
+    QCOMPARE(window->finishedTracks().size(), 6);
+    QTRY_VERIFY(window->emptyStateText()->isVisible() || window->convertingRows().isEmpty());
+}
+
+void BatchTest::limitOneRunsStrictlyInOrder()
+{
+    ModalAnswerer settings;
+    settings.answer([](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        dialog->findChild<QSpinBox *>()->setValue(1);
+        dialog->accept();
+    });
+    QTest::mouseClick(window->form()->btnSettings, Qt::LeftButton);
+    QVERIFY(settings.allAnswered());
+    QCOMPARE(settings.answeredCount(), 1);
+    QCOMPARE(window->concurrencyLimit(), 1);
+
+    startBatch(kAlbum);
+    QCOMPARE(window->activeDownloadCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
+                              window->form()->downloadedpage, 60000);
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    qint64 lastEnd = 0;
+    int starts = 0;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 2)
+            continue;
+        const qint64 at = fields.at(0).toLongLong();
+        if (fields.at(1) == "END") {
+            lastEnd = at;
+        } else {
+            QVERIFY2(at >= lastEnd, line.constData());
+            ++starts;
+        }
+    }
+    QCOMPARE(starts, 5);
+}
+
+void BatchTest::silentTrackKeepsTheBatchOpen()
+{
+    server->setRoute("/v1/catalog/us/songs/300", Response::json(songAnswer("Silent Night")));
+    startBatch(kSong + "\nhttps://music.apple.com/us/song/silent/300");
+    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 30000);
+    QTest::qWait(100);
+    QCOMPARE(window->convertingRows().size(), 1);
+    QCOMPARE(window->convertingRows().first()->status(),
+             QStringLiteral("Downloaded file not found"));
+    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
+    QVERIFY(QFileInfo::exists(QDir(output).filePath("Solo.mp3")));
+}
+
+void BatchTest::emptyFolderFieldUsesMusicFolder()
+{
+    window->form()->editSavePath->clear();
+    window->processLinks(kSong);
+    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
+                              window->form()->downloadedpage, 30000);
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    QVERIFY(music.startsWith(QString::fromUtf8(TestEnvironment::home())));
+    QVERIFY(QFileInfo::exists(QDir(music).filePath("Solo.mp3")));
+}
+
+void BatchTest::secondStartDuringParsingIsRefused()
+{
+    TestHttpServer::Response slow = Response::json(albumAnswer(5));
+    slow.delayMs = 600;
+    server->setRoute("/v1/catalog/us/albums/100", slow);
+    window->form()->editLinkInput->setPlainText(kAlbum);
+
+    ModalAnswerer answerer;
+    answerer.acceptDialog();
+    // While the album is still being fetched, Start Download is pressed again.
+    QTimer::singleShot(250, this, [&] {
+        QVERIFY(window->isParsing());
+        window->form()->editLinkInput->setPlainText(kSong);
+        answerer.answerMessageBox(QMessageBox::Ok);
+        window->onStartDownloadClicked();
+    });
+    window->onStartDownloadClicked();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Attention"));
+    QCOMPARE(window->convertingRows().size(), 5); // the album alone, nothing mixed in
+    QCOMPARE(server->requestCount("/v1/catalog/us/songs/200"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
+                              window->form()->downloadedpage, 60000);
+}
+
+void BatchTest::closingAsksAndEndsEveryJob()
+{
+    qputenv("STANDIN_DELAY", "60");
+    ModalAnswerer settings;
+    settings.answer([](QWidget *modal) {
+        qobject_cast<QDialog *>(modal)->findChild<QSpinBox *>()->setValue(2);
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    window->on_btnSettings_clicked();
+    server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(7)));
+    startBatch(kAlbum);
+    QCOMPARE(window->activeDownloadCount(), 2);
+    QCOMPARE(window->waitingCount(), 5);
+    QTRY_COMPARE(ProcessInspector::descendants("yt-dlp").size(), 2);
+
+    ModalAnswerer answerer;
+    answerer.answerMessageBox(QMessageBox::No);
+    QVERIFY(!window->close());
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Downloads in Progress"));
+    QVERIFY(answerer.seenTexts().last().startsWith("There are 7 downloads in progress."));
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->activeDownloadCount(), 2);
+    QCOMPARE(ProcessInspector::descendants("yt-dlp").size(), 2);
+
+    answerer.answerMessageBox(QMessageBox::Yes);
+    QVERIFY(window->close());
+    QVERIFY(answerer.allAnswered());
+    window.reset();
+    QTRY_VERIFY(ProcessInspector::descendants().isEmpty());
+    QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
+}
+
+SONORIFT_TEST_MAIN(BatchTest)
+#include "tst_batch.moc"
