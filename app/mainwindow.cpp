@@ -1,9 +1,12 @@
 #include "app/mainwindow.h"
 
+#include "app/customtitlebar.h"
+#include "app/frameresizer.h"
 #include "app/mainwindowform.h"
 #include "catalog/applemusicparser.h"
 #include "catalog/applemusictokenmanager.h"
 #include "catalog/trackinfo.h"
+#include "links/linkmanager.h"
 #include "lists/trackitemwidget.h"
 #include "lists/tracklistwidget.h"
 #include "lists/trackrowdata.h"
@@ -11,6 +14,7 @@
 #include "pipeline/formatdialog.h"
 #include "pipeline/processrunner.h"
 #include "pipeline/settingsdialog.h"
+#include "platform/windowframe.h"
 #include "resources/resourcepaths.h"
 
 #include <QButtonGroup>
@@ -27,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -131,7 +137,7 @@ MainWindow::MainWindow(QWidget *parent)
         button->setStyleSheet(navigationStyle);
     ui->btnStartDownload->setStyleSheet(QLatin1String(kStartDownloadStyle));
 
-    // Frameless frame and title bar are set up here.
+    setUpFrame();
 
     ui->editLinkInput->setLineWrapMode(QTextEdit::NoWrap);
     ui->editLinkInput->setWordWrapMode(QTextOption::NoWrap);
@@ -172,7 +178,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->btnDownloaded, &QToolButton::clicked, this, &MainWindow::on_btnDownloaded_clicked);
     connect(ui->btnSettings, &QToolButton::clicked, this, &MainWindow::on_btnSettings_clicked);
 
-    // The link catalogue's language notice is connected here.
+    // The first use of the link catalogue creates and loads it.
+    connect(LinkManager::instance(), &LinkManager::languageChanged, this,
+            &MainWindow::onLanguageChanged);
 
     trackList = new TrackListWidget(this);
     ui->scrollArea->setWidget(trackList); // deletes the form's placeholder contents
@@ -792,7 +800,128 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 int MainWindow::titleBarHeight() const
 {
-    return 0;
+    return titleBar ? titleBar->height() : 0;
+}
+
+void MainWindow::setUpFrame()
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setAttribute(Qt::WA_NativeWindow, true);
+
+    titleBar = new CustomTitleBar(this);
+    titleBar->setTitle(QStringLiteral("Quillon Apple Music Converter"));
+    if (QFile::exists(ResourcePaths::logoIcon()))
+        titleBar->setLogo(QPixmap(ResourcePaths::logoIcon()));
+
+    if (QWidget *oldCentral = centralWidget()) {
+        auto *container = new QWidget(this);
+        container->setObjectName(QStringLiteral("mainContainer"));
+        // Scoped: an unscoped background here would override every child's colours.
+        container->setStyleSheet(QStringLiteral("QWidget#mainContainer { background: #ffffff; }"));
+        auto *layout = new QVBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(titleBar, 0);
+        takeCentralWidget();
+        oldCentral->setParent(container);
+        oldCentral->setStyleSheet(
+            QStringLiteral("QWidget#centralwidget { background: transparent; }"));
+        layout->addWidget(oldCentral, 1);
+        setCentralWidget(container);
+    }
+    ui->topBar->hide();
+    ui->bg_left->hide();
+
+    connect(titleBar, &CustomTitleBar::minimizeClicked, this, &MainWindow::onTitleBarMinimize);
+    connect(titleBar, &CustomTitleBar::maximizeClicked, this, &MainWindow::onTitleBarMaximize);
+    connect(titleBar, &CustomTitleBar::closeClicked, this, &MainWindow::onTitleBarClose);
+    connect(titleBar, &CustomTitleBar::aboutClicked, this, &MainWindow::onAboutClicked);
+    connect(titleBar, &CustomTitleBar::helpClicked, this, &MainWindow::onHelpClicked);
+    connect(titleBar, &CustomTitleBar::supportClicked, this, &MainWindow::onSupportClicked);
+    connect(titleBar, &CustomTitleBar::languageChanged, this, &MainWindow::onLanguageChanged);
+    qDebug().noquote() << "自定义标题栏设置完成";
+
+    // Rounded bottom corners of the window.
+    for (QWidget *page : {ui->leftPanel, ui->homepage, ui->downloadingpage, ui->downloadedpage})
+        page->setAttribute(Qt::WA_StyledBackground);
+    ui->leftPanel->setStyleSheet(QStringLiteral(
+        "QWidget#leftPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8eeff, "
+        "stop:1 #dfe5fb); border-right: 1px solid #c5d1f5; border-bottom-left-radius: 10px; }"));
+    const QString pageGradient = QStringLiteral(
+        "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #f8fafc, stop:1 #eff6ff); "
+        "border-bottom-right-radius: 10px;");
+    ui->homepage->setStyleSheet(QStringLiteral("QWidget#homepage { %1 }").arg(pageGradient));
+    ui->downloadedpage->setStyleSheet(
+        QStringLiteral("QWidget#downloadedpage { %1 }").arg(pageGradient));
+    ui->downloadingpage->setStyleSheet(QStringLiteral(
+        "QWidget#downloadingpage { background: #ffffff; border-bottom-right-radius: 10px; }"));
+    ui->scrollTrackList->setStyleSheet(
+        QStringLiteral("QScrollArea#scrollTrackList { border: none; background: #ffffff; "
+                       "border-bottom-right-radius: 10px; }"
+                       "QWidget#scrollAreaWidgetContents { background: #ffffff; "
+                       "border-bottom-right-radius: 10px; }"));
+
+    WindowFrame::applyNativeFrame(this);
+#ifndef Q_OS_WIN
+    new FrameResizer(this); // owned by the window
+#endif
+}
+
+void MainWindow::onTitleBarMinimize()
+{
+    showMinimized();
+}
+
+void MainWindow::onTitleBarMaximize()
+{
+    if (isMaximized()) {
+        showNormal();
+        titleBar->setMaximized(false);
+    } else {
+        showMaximized();
+        titleBar->setMaximized(true);
+    }
+}
+
+void MainWindow::onTitleBarClose()
+{
+    close();
+}
+
+void MainWindow::onHelpClicked()
+{
+    LinkManager::instance()->openLink(QStringLiteral("support"), QStringLiteral("help"), this);
+}
+
+void MainWindow::onSupportClicked()
+{
+    LinkManager::instance()->openLink(QStringLiteral("support"), QStringLiteral("contact"), this);
+}
+
+void MainWindow::onLanguageChanged(const QString &language)
+{
+    qDebug().noquote() << "[MainWindow] 语言已切换为:" << language;
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(
+        QPen(QColor(0xd1, 0xd5, 0xdb), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    painter.drawLine(r.left(), r.top(), r.left(), r.bottom() - 8);
+    painter.drawLine(r.right(), r.top(), r.right(), r.bottom() - 8);
+    painter.drawLine(r.left() + 8, r.bottom(), r.right() - 8, r.bottom());
+}
+
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (WindowFrame::handleNativeEvent(this, eventType, message, result))
+        return true;
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppleMusicParser;
+class CustomTitleBar;
 class AppleMusicTokenManager;
 class MainWindowForm;
 class QButtonGroup;
@@ -32,6 +33,7 @@ public:
     QLabel *emptyStateText() const { return emptyStateLabel; }
     QLabel *emptyStatePicture() const { return emptyIconLabel; }
     int titleBarHeight() const;
+    CustomTitleBar *customTitleBar() const { return titleBar; }
     AppleMusicParser *catalogParser() const { return parser; }
     QString catalogToken() const { return appleMusicToken; }
     TrackListWidget *convertedList() const { return trackList; }
@@ -55,6 +57,12 @@ public Q_SLOTS:
     void onBrowsePathClicked();
     void onStartDownloadClicked();
     void onAboutClicked();
+    void onHelpClicked();
+    void onSupportClicked();
+    void onLanguageChanged(const QString &language);
+    void onTitleBarMinimize();
+    void onTitleBarMaximize();
+    void onTitleBarClose();
 
 public:
     // Link intake and parse flow.
@@ -76,9 +84,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void setUpFrame();
     void createEmptyState();
     // Shows the empty state of the Converting page while it has no rows and nothing
     // waits, placed by the page's current size.
@@ -91,6 +102,7 @@ private:
     QString appleMusicToken;
     AppleMusicParser *parser = nullptr;
     MainWindowForm *ui = nullptr;
+    CustomTitleBar *titleBar = nullptr;
     QButtonGroup *navigationGroup = nullptr;
     TrackListWidget *trackList = nullptr;
     QList<DownloadedTrack> downloadedTracks;

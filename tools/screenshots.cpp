@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -31,6 +33,15 @@ bool save(QWidget *widget, const QString &path)
     const QRect frame = widget->frameGeometry();
     const QPixmap shot =
         widget->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const bool ok = shot.save(path);
+    qInfo().noquote() << (ok ? "saved" : "FAILED") << path;
+    return ok;
+}
+
+bool saveArea(const QRect &area, const QString &path)
+{
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                      area.width(), area.height());
     const bool ok = shot.save(path);
     qInfo().noquote() << (ok ? "saved" : "FAILED") << path;
     return ok;
@@ -77,6 +88,31 @@ int main(int argc, char *argv[])
     ok &= save(&window, prefix + QStringLiteral("music-1200x800.png"));
     window.resize(1000, 680);
     settle();
+
+    // The application menu and its Language submenu, grabbed with the window behind them.
+    auto *menuButton = window.findChild<QPushButton *>(QStringLiteral("menuButton"));
+    if (menuButton && menuButton->menu()) {
+        QMenu *menu = menuButton->menu();
+        QTimer::singleShot(500, &window, [&, menu] {
+            ok &= saveArea(QRect(0, 0, 1400, 820), prefix + QStringLiteral("menu.png"));
+            for (QAction *action : menu->actions()) {
+                if (QMenu *sub = action->menu()) {
+                    menu->setActiveAction(action);
+                    sub->popup(menu->mapToGlobal(menu->actionGeometry(action).topRight()));
+                    QTimer::singleShot(400, &window, [&, menu, sub] {
+                        ok &= saveArea(QRect(0, 0, 1400, 820),
+                                       prefix + QStringLiteral("menu-language.png"));
+                        sub->close();
+                        menu->close();
+                    });
+                    return;
+                }
+            }
+            menu->close();
+        });
+        menuButton->showMenu();
+        settle();
+    }
 
     QTimer::singleShot(600, &window, [&] {
         if (QWidget *box = QApplication::activeModalWidget()) {

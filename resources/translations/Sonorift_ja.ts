@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>CustomTitleBar</name>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>ヘルプ</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>サポート</translation>
+    </message>
+    <message>
+        <source>Language Changed</source>
+        <translation>言語の変更</translation>
+    </message>
+    <message>
+        <source>Language has been changed.
+
+The application will restart now.</source>
+        <translation>言語を変更しました。
+
+アプリケーションを再起動します。</translation>
+    </message>
+</context>
+<context>
     <name>FormatDialog</name>
     <message>
         <source>Output Settings</source>
@@ -62,6 +93,35 @@
     <message>
         <source>Start</source>
         <translation>開始</translation>
+    </message>
+</context>
+<context>
+    <name>LinkManager</name>
+    <message>
+        <source>配置错误</source>
+        <translation>設定エラー</translation>
+    </message>
+    <message>
+        <source>无法加载页面链接。
+
+请联系技术支持或重新安装软件。</source>
+        <translation>ページのリンクを読み込めません。
+
+テクニカルサポートに問い合わせるか、ソフトウェアを再インストールしてください。</translation>
+    </message>
+    <message>
+        <source>无法打开浏览器</source>
+        <translation>ブラウザーを開けません</translation>
+    </message>
+    <message>
+        <source>无法打开默认浏览器。
+
+请手动复制链接访问：
+%1</source>
+        <translation>既定のブラウザーを開けません。
+
+次のリンクをコピーして、手動でアクセスしてください:
+%1</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,291 @@
+#include "app/customtitlebar.h"
+
+#include "links/linkmanager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWindow>
+
+#include <utility>
+
+namespace {
+
+const QString kMenuStyle = QStringLiteral(
+    "QMenu { background-color: white; border: 1px solid #e2e8f0; border-radius: 8px;"
+    " padding: 8px 4px; min-width: 180px; }"
+    "QMenu::item { padding: 10px 16px; border-radius: 6px; margin: 2px 4px; color: #334155; }"
+    "QMenu::item:selected { background-color: #f1f5f9; color: #1e293b; }"
+    "QMenu::separator { height: 1px; background: #e2e8f0; margin: 6px 8px; }");
+
+const QString kMaximizeIcon = QStringLiteral(":/icon/image/maximize.svg");
+const QString kRestoreIcon = QStringLiteral(":/icon/image/restore.svg");
+
+struct Language
+{
+    QString code;
+    QString label; // in the language itself, never translated
+};
+
+QList<Language> languages()
+{
+    return {
+        {QStringLiteral("en"), QStringLiteral("🇺🇸  English")},
+        {QStringLiteral("zh_TW"), QStringLiteral("🇹🇼  繁體中文")},
+        {QStringLiteral("ja"), QStringLiteral("🇯🇵  日本語")},
+        {QStringLiteral("ko"), QStringLiteral("🇰🇷  한국어")},
+        {QStringLiteral("fr"), QStringLiteral("🇫🇷  Français")},
+        {QStringLiteral("de"), QStringLiteral("🇩🇪  Deutsch")},
+        {QStringLiteral("es"), QStringLiteral("🇪🇸  Español")},
+        {QStringLiteral("pt"), QStringLiteral("🇵🇹  Português")},
+        {QStringLiteral("it"), QStringLiteral("🇮🇹  Italiano")},
+        {QStringLiteral("nl"), QStringLiteral("🇳🇱  Nederlands")},
+    };
+}
+
+} // namespace
+
+CustomTitleBar::CustomTitleBar(QWidget *parent)
+    : QWidget(parent)
+    , restartLauncher([](const QString &program, const QStringList &arguments) {
+        const bool started = QProcess::startDetached(program, arguments);
+        // Quit even when the new instance did not start.
+        QCoreApplication::quit();
+        return started;
+    })
+{
+    {
+        QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+        currentLanguage = settings.value(QStringLiteral("language"), currentLanguage).toString();
+    }
+    qDebug().noquote() << "CustomTitleBar: 读取语言设置 =" << currentLanguage;
+
+    setupBar();
+    setupMenu();
+}
+
+CustomTitleBar::~CustomTitleBar() = default;
+
+void CustomTitleBar::setupBar()
+{
+    setFixedHeight(40);
+    setStyleSheet(
+        QStringLiteral("CustomTitleBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                       " stop:0 #6366f1, stop:1 #8b5cf6);"
+                       " border-top-left-radius: 0px; border-top-right-radius: 0px; }"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 0, 8, 0);
+    layout->setSpacing(6);
+
+    logoLabel = new QLabel(this);
+    logoLabel->setObjectName(QStringLiteral("logoLabel"));
+    logoLabel->setFixedSize(24, 24);
+    logoLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    captionLabel = new QLabel(QStringLiteral("Sonorift"), this);
+    captionLabel->setObjectName(QStringLiteral("captionLabel"));
+    captionLabel->setStyleSheet(QStringLiteral("color: white; font-size: 11px; font-weight: 400;"
+                                               " background: transparent; padding-left: 6px;"));
+
+    layout->addWidget(logoLabel);
+    layout->addWidget(captionLabel);
+    layout->addStretch();
+
+    menuButton = new QPushButton(QStringLiteral("☰"), this);
+    menuButton->setObjectName(QStringLiteral("menuButton"));
+    menuButton->setFixedSize(32, 28);
+    menuButton->setCursor(Qt::PointingHandCursor);
+    menuButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: rgba(255,255,255,0.1); color: white; font-size: 16px;"
+        " border: none; border-radius: 6px; }"
+        "QPushButton:hover { background-color: rgba(255,255,255,0.2); }"
+        "QPushButton:pressed { background-color: rgba(255,255,255,0.3); }"
+        "QPushButton::menu-indicator { image: none; width: 0px; }"));
+    layout->addWidget(menuButton);
+    layout->addSpacing(8);
+
+    const auto makeControlButton = [this, layout](const QString &name, const QString &icon,
+                                                  const QString &hoverRule,
+                                                  const QString &pressedBackground) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(name);
+        button->setFixedSize(36, 26);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(QIcon(icon));
+        button->setIconSize(QSize(12, 12));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background-color: rgba(255,255,255,0.15); border: none;"
+                           " border-radius: 4px; }"
+                           "QPushButton:hover { %1 }"
+                           "QPushButton:pressed { background-color: %2; }")
+                .arg(hoverRule, pressedBackground));
+        layout->addWidget(button);
+        return button;
+    };
+    const QString pressed = QStringLiteral("rgba(255,255,255,0.35)");
+    minimizeButton = makeControlButton(
+        QStringLiteral("minimizeButton"), QStringLiteral(":/icon/image/minimize.svg"),
+        QStringLiteral("background-color: rgba(255,255,255,0.25);"
+                       " icon: url(:/icon/image/minimize_hover.svg);"),
+        pressed);
+    maximizeButton =
+        makeControlButton(QStringLiteral("maximizeButton"), kMaximizeIcon,
+                          QStringLiteral("background-color: rgba(255,255,255,0.25);"), pressed);
+    closeButton =
+        makeControlButton(QStringLiteral("closeButton"), QStringLiteral(":/icon/image/close.svg"),
+                          QStringLiteral("background-color: #e81123;"), QStringLiteral("#c50f1f"));
+
+    connect(minimizeButton, &QPushButton::clicked, this, &CustomTitleBar::minimizeClicked);
+    connect(maximizeButton, &QPushButton::clicked, this, &CustomTitleBar::maximizeClicked);
+    connect(closeButton, &QPushButton::clicked, this, &CustomTitleBar::closeClicked);
+}
+
+void CustomTitleBar::setupMenu()
+{
+    mainMenu = new QMenu(this);
+    mainMenu->setObjectName(QStringLiteral("mainMenu"));
+    mainMenu->setStyleSheet(kMenuStyle);
+
+    QAction *about = mainMenu->addAction(QStringLiteral("ℹ️  ") + tr("About"));
+    connect(about, &QAction::triggered, this, &CustomTitleBar::aboutClicked);
+    mainMenu->addSeparator();
+
+    QMenu *languageMenu = mainMenu->addMenu(QStringLiteral("🌐  ") + tr("Language"));
+    languageMenu->setStyleSheet(kMenuStyle);
+    mainMenu->addSeparator();
+
+    QAction *help = mainMenu->addAction(QStringLiteral("❓  ") + tr("Help"));
+    connect(help, &QAction::triggered, this, &CustomTitleBar::helpClicked);
+    QAction *support = mainMenu->addAction(QStringLiteral("💬  ") + tr("Support"));
+    connect(support, &QAction::triggered, this, &CustomTitleBar::supportClicked);
+
+    languageGroup = new QActionGroup(this);
+    languageGroup->setExclusive(true);
+    for (const Language &language : languages()) {
+        QAction *action = languageMenu->addAction(language.label);
+        action->setCheckable(true);
+        action->setData(language.code);
+        languageGroup->addAction(action);
+        action->setChecked(language.code == currentLanguage);
+        connect(action, &QAction::triggered, this, [this, action] { changeLanguage(action); });
+    }
+
+    menuButton->setMenu(mainMenu);
+}
+
+void CustomTitleBar::setTitle(const QString &text)
+{
+    captionLabel->setText(text);
+}
+
+void CustomTitleBar::setLogo(const QPixmap &pixmap)
+{
+    // Scaled in device pixels so the logo stays sharp on high-density screens.
+    const qreal ratio = devicePixelRatioF();
+    const int side = qRound(24 * ratio);
+    QPixmap scaled = pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    logoLabel->setPixmap(scaled);
+}
+
+void CustomTitleBar::setMaximized(bool maximized)
+{
+    this->maximized = maximized;
+    maximizeButton->setIcon(QIcon(maximized ? kRestoreIcon : kMaximizeIcon));
+}
+
+void CustomTitleBar::setRestartLauncherForTesting(RestartLauncher launcher)
+{
+    restartLauncher = std::move(launcher);
+}
+
+void CustomTitleBar::changeLanguage(QAction *action)
+{
+    const QString code = action->data().toString();
+    if (code == currentLanguage)
+        return;
+    currentLanguage = code;
+
+    {
+        // Flushed now: the new instance reads it while this one is still running.
+        QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+        settings.setValue(QStringLiteral("language"), code);
+        settings.sync();
+    }
+    qDebug().noquote() << "CustomTitleBar: 保存语言设置 =" << code;
+
+    LinkManager::instance()->setLanguage(code);
+    Q_EMIT languageChanged(code);
+
+    QMessageBox::information(window(), tr("Language Changed"),
+                             tr("Language has been changed.\n\nThe application will restart now."),
+                             QMessageBox::Ok);
+
+    if (restartLauncher)
+        restartLauncher(QCoreApplication::applicationFilePath(),
+                        QCoreApplication::arguments().mid(1));
+}
+
+void CustomTitleBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragging = true;
+    dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+    event->accept();
+}
+
+void CustomTitleBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!dragging || !(event->buttons() & Qt::LeftButton))
+        return;
+    if (maximized) {
+        // The main window restores itself; the cursor then holds the bar's centre.
+        Q_EMIT maximizeClicked();
+        dragOffset = QPoint(width() / 2, height() / 2);
+    }
+    QWidget *top = window();
+    top->move(event->globalPosition().toPoint() - dragOffset);
+    // Wayland ignores move() and X11 window managers prefer to run the move themselves;
+    // once they have taken over, the rest of this drag is theirs.
+    QWindow *handle = top->windowHandle();
+    if (handle && handle->startSystemMove())
+        dragging = false;
+    event->accept();
+}
+
+void CustomTitleBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    dragging = false;
+    event->accept();
+}
+
+void CustomTitleBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT maximizeClicked();
+}
+
+void CustomTitleBar::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    // A plain QWidget subclass draws its style-sheet background only through PE_Widget.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

@@ -1,0 +1,211 @@
+#include "links/linkmanager.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+const QString kLanguageKey = QStringLiteral("language");
+
+QSettings settingsStore()
+{
+    return QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+}
+
+} // namespace
+
+LinkManager *LinkManager::instance()
+{
+    // Deliberately never destroyed: it lives until the process ends.
+    static LinkManager *const theInstance = new LinkManager;
+    return theInstance;
+}
+
+LinkManager::LinkManager(QObject *parent)
+    : LinkManager(QStringLiteral(":/config/links.json"), QLocale::system().name(), parent)
+{
+}
+
+LinkManager::LinkManager(const QString &cataloguePath, const QString &systemLocaleName,
+                         QObject *parent)
+    : QObject(parent)
+{
+    if (!loadCatalogue(cataloguePath)) {
+        qCritical().noquote() << "[LinkManager] 加载链接配置失败！";
+    }
+    currentLanguage = detectLanguage(systemLocaleName);
+
+    qDebug().noquote() << "[LinkManager] 初始化完成";
+    qDebug().noquote() << "[LinkManager] 当前语言:" << currentLanguage;
+    // The list in Qt's usual quoted form, so that odd codes stand out.
+    qDebug() << "[LinkManager] 支持的语言:" << supportedLanguages;
+}
+
+LinkManager::~LinkManager() = default;
+
+bool LinkManager::loadCatalogue(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCritical().noquote() << "[LinkManager] 无法打开 links.json:" << file.errorString();
+        return false;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (document.isNull() || !document.isObject()) {
+        qCritical().noquote() << "[LinkManager] JSON 格式错误";
+        return false;
+    }
+    const QJsonObject root = document.object();
+
+    if (root.contains(QLatin1String("metadata"))) {
+        const QJsonObject metadata = root.value(QLatin1String("metadata")).toObject();
+        if (metadata.contains(QLatin1String("supported_languages"))) {
+            const QJsonArray codes = metadata.value(QLatin1String("supported_languages")).toArray();
+            for (const QJsonValue &code : codes)
+                supportedLanguages.append(code.toString());
+        }
+        if (metadata.contains(QLatin1String("fallback_language")))
+            fallbackLanguage = metadata.value(QLatin1String("fallback_language")).toString();
+        qDebug().noquote() << "[LinkManager] 元数据加载成功";
+        qDebug().noquote() << "[LinkManager] 版本:"
+                           << metadata.value(QLatin1String("version")).toString();
+        qDebug().noquote() << "[LinkManager] 更新日期:"
+                           << metadata.value(QLatin1String("last_updated")).toString();
+    }
+
+    links = root;
+    return true;
+}
+
+QString LinkManager::mapLocaleName(const QString &systemLocaleName)
+{
+    if (systemLocaleName == QLatin1String("zh_TW") || systemLocaleName == QLatin1String("zh_HK"))
+        return QStringLiteral("zh_TW");
+    if (systemLocaleName == QLatin1String("zh_CN"))
+        return QStringLiteral("en");
+
+    static const QStringList ownCodes = {
+        QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("de"),
+        QStringLiteral("ja"), QStringLiteral("es"), QStringLiteral("ko"),
+        QStringLiteral("nl"), QStringLiteral("pt"), QStringLiteral("it")};
+    const QString prefix = systemLocaleName.left(2).toLower();
+    return ownCodes.contains(prefix) ? prefix : QStringLiteral("en");
+}
+
+QString LinkManager::detectLanguage(const QString &systemLocaleName) const
+{
+    const QString stored = settingsStore().value(kLanguageKey, QString()).toString();
+    if (!stored.isEmpty() && supportedLanguages.contains(stored)) {
+        qDebug().noquote() << "[LinkManager] 使用用户设置的语言:" << stored;
+        return stored;
+    }
+
+    const QString mapped = mapLocaleName(systemLocaleName);
+    qDebug().noquote() << "[LinkManager] 系统语言:" << systemLocaleName << "-> 映射为:" << mapped;
+    if (supportedLanguages.contains(mapped))
+        return mapped;
+    qDebug().noquote() << "[LinkManager] 不支持的语言，使用回退语言:" << fallbackLanguage;
+    return fallbackLanguage;
+}
+
+QString LinkManager::getLink(const QString &category, const QString &key,
+                             const QString &language) const
+{
+    if (!links.contains(category)) {
+        qWarning().noquote() << "[LinkManager] 类别不存在:" << category;
+        return QString();
+    }
+    const QJsonObject keys = links.value(category).toObject();
+    if (!keys.contains(key)) {
+        qWarning().noquote() << "[LinkManager] 键不存在:" << key << "in category:" << category;
+        return QString();
+    }
+    const QJsonObject addresses = keys.value(key).toObject();
+
+    if (addresses.contains(language)) {
+        const QString address = addresses.value(language).toString();
+        qDebug().noquote() << "[LinkManager] 获取链接:" << category << "/" << key << "/" << language
+                           << "->" << address;
+        return address;
+    }
+    if (addresses.contains(fallbackLanguage)) {
+        qWarning().noquote() << "[LinkManager] 语言" << language
+                             << "不存在，使用回退语言:" << fallbackLanguage;
+        return addresses.value(fallbackLanguage).toString();
+    }
+    qCritical().noquote() << "[LinkManager] 无法找到链接:" << category << "/" << key;
+    return QString();
+}
+
+QString LinkManager::getLink(const QString &category, const QString &key) const
+{
+    const QString address = getLink(category, key, currentLanguage);
+    if (!address.isEmpty()) {
+        qDebug().noquote() << "[LinkManager] ✓ 获取链接成功 [" << currentLanguage
+                           << "]:" << address;
+        return address;
+    }
+
+    qWarning().noquote() << "[LinkManager] ⚠ 无法获取" << category << "/" << key << "的"
+                         << currentLanguage << "版本，降级到" << fallbackLanguage;
+    const QString fallbackAddress = getLink(category, key, fallbackLanguage);
+    if (fallbackAddress.isEmpty()) {
+        qCritical().noquote() << "[LinkManager] ✗ 无法获取链接:" << category << "/" << key;
+        qCritical().noquote() << "[LinkManager] ✗ 请检查 links.json 配置文件！";
+        return QString();
+    }
+    qDebug().noquote() << "[LinkManager] ✓ 使用回退语言 [" << fallbackLanguage
+                       << "]:" << fallbackAddress;
+    return fallbackAddress;
+}
+
+bool LinkManager::openLink(const QString &category, const QString &key, QWidget *parent)
+{
+    const QString address = getLink(category, key);
+    if (address.isEmpty()) {
+        qCritical().noquote() << "[LinkManager] ✗ 无法打开链接:" << category << "/" << key;
+        if (parent) {
+            QMessageBox::critical(parent, tr("配置错误"),
+                                  tr("无法加载页面链接。\n\n请联系技术支持或重新安装软件。"),
+                                  QMessageBox::Ok);
+        }
+        return false;
+    }
+
+    if (QDesktopServices::openUrl(QUrl(address))) {
+        qDebug().noquote() << "[LinkManager] ✓ 成功打开链接:" << address;
+        return true;
+    }
+
+    qWarning().noquote() << "[LinkManager] ⚠ 无法打开浏览器:" << address;
+    if (parent) {
+        // The address is shown so that the user can open it by hand.
+        QMessageBox::warning(parent, tr("无法打开浏览器"),
+                             tr("无法打开默认浏览器。\n\n请手动复制链接访问：\n%1").arg(address),
+                             QMessageBox::Ok);
+    }
+    return false;
+}
+
+void LinkManager::setLanguage(const QString &code)
+{
+    if (!supportedLanguages.contains(code)) {
+        qWarning().noquote() << "[LinkManager] 不支持的语言:" << code;
+        return;
+    }
+    if (code == currentLanguage)
+        return;
+
+    currentLanguage = code;
+    settingsStore().setValue(kLanguageKey, code);
+    qDebug().noquote() << "[LinkManager] 语言已切换为:" << code;
+    Q_EMIT languageChanged(code);
+}

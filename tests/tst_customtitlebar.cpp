@@ -1,0 +1,517 @@
+#include "app/customtitlebar.h"
+#include "links/linkmanager.h"
+#include "tests/support/modalanswerer.h"
+#include "tests/support/testenvironment.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Signal = void (CustomTitleBar::*)();
+
+const QStringList kLanguageCodes = {"en", "zh_TW", "ja", "ko", "fr", "de", "es", "pt", "it", "nl"};
+const QStringList kLanguageLabels = {
+    "🇺🇸  English", "🇹🇼  繁體中文", "🇯🇵  日本語",    "🇰🇷  한국어",   "🇫🇷  Français",
+    "🇩🇪  Deutsch", "🇪🇸  Español",  "🇵🇹  Português", "🇮🇹  Italiano", "🇳🇱  Nederlands"};
+
+QSettings appSettings()
+{
+    return QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, QPoint local, QPoint global,
+               Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(local), QPointF(global), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(QSize(12, 12)).toImage();
+}
+
+} // namespace
+
+class CustomTitleBarTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void buttonsEmit_data();
+    void buttonsEmit();
+    void doubleClick_data();
+    void doubleClick();
+    void drag_data();
+    void drag();
+    void maximizeIconAlternates();
+    void menuEntries_data();
+    void menuEntries();
+    void menuEntriesEmit_data();
+    void menuEntriesEmit();
+    void languageChange_data();
+    void languageChange();
+    void logoFitsTheBar_data();
+    void logoFitsTheBar();
+    void gradientIsPainted();
+    void minimizeShowsHoverIconUnderTheMouse();
+
+private:
+    // Builds the bar inside a shown 600 px wide window, after the settings are prepared.
+    CustomTitleBar *showBar();
+    QMenu *languageMenu() const;
+
+    std::unique_ptr<QWidget> host;
+    CustomTitleBar *bar = nullptr;
+};
+
+void CustomTitleBarTest::init()
+{
+    QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+    settings.clear();
+    settings.sync();
+}
+
+void CustomTitleBarTest::cleanup()
+{
+    host.reset();
+    bar = nullptr;
+}
+
+CustomTitleBar *CustomTitleBarTest::showBar()
+{
+    host = std::make_unique<QWidget>();
+    host->resize(600, 200);
+    host->move(300, 200); // offscreen does not keep negative positions exactly
+    bar = new CustomTitleBar(host.get());
+    bar->setGeometry(0, 0, 600, 40);
+    host->show();
+    if (!QTest::qWaitForWindowExposed(host.get()))
+        return nullptr;
+    return bar;
+}
+
+QMenu *CustomTitleBarTest::languageMenu() const
+{
+    const QList<QAction *> entries = bar->findChild<QPushButton *>("menuButton")->menu()->actions();
+    return entries.size() > 2 ? entries.at(2)->menu() : nullptr;
+}
+
+void CustomTitleBarTest::buttonsEmit_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("signal"); // index into the signals below
+
+    QTest::newRow("minimize") << "minimizeButton" << 0;
+    QTest::newRow("maximize") << "maximizeButton" << 1;
+    QTest::newRow("close") << "closeButton" << 2;
+}
+
+void CustomTitleBarTest::buttonsEmit()
+{
+    QFETCH(QString, button);
+    QFETCH(int, signal);
+
+    QVERIFY(showBar());
+    const QList<Signal> signalList = {&CustomTitleBar::minimizeClicked,
+                                      &CustomTitleBar::maximizeClicked,
+                                      &CustomTitleBar::closeClicked};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (Signal s : signalList)
+        spies.push_back(std::make_unique<QSignalSpy>(bar, s));
+
+    auto *target = bar->findChild<QPushButton *>(button);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton);
+
+    for (int i = 0; i < signalList.size(); ++i)
+        QCOMPARE(spies.at(i)->count(), i == signal ? 1 : 0);
+}
+
+void CustomTitleBarTest::doubleClick_data()
+{
+    QTest::addColumn<QString>("target"); // empty: the bar's free area
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("maximizeSignals");
+
+    QTest::newRow("left on the bar") << QString() << Qt::LeftButton << 1;
+    QTest::newRow("left on the caption") << "captionLabel" << Qt::LeftButton << 1;
+    QTest::newRow("left on the logo") << "logoLabel" << Qt::LeftButton << 1;
+    QTest::newRow("right on the bar") << QString() << Qt::RightButton << 0;
+    QTest::newRow("middle on the bar") << QString() << Qt::MiddleButton << 0;
+}
+
+void CustomTitleBarTest::doubleClick()
+{
+    QFETCH(QString, target);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, maximizeSignals);
+
+    QVERIFY(showBar());
+    QWidget *widget = target.isEmpty() ? bar : bar->findChild<QWidget *>(target);
+    QVERIFY(widget);
+    const QPoint pos = target.isEmpty() ? QPoint(300, 20) : widget->rect().center();
+    QVERIFY(!target.isEmpty() || bar->childAt(pos) == nullptr);
+
+    QSignalSpy maximize(bar, &CustomTitleBar::maximizeClicked);
+    QTest::mouseDClick(widget, button, Qt::NoModifier, pos);
+    // Ends the click as a real one ends; QTest otherwise keeps the button held.
+    QTest::mouseRelease(widget, button, Qt::NoModifier, pos);
+    QCOMPARE(maximize.count(), maximizeSignals);
+}
+
+void CustomTitleBarTest::drag_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<Qt::MouseButton>("pressButton");
+    QTest::addColumn<Qt::MouseButtons>("held");
+    QTest::addColumn<bool>("moves");
+
+    QTest::newRow("normal window")
+        << false << Qt::LeftButton << Qt::MouseButtons(Qt::LeftButton) << true;
+    QTest::newRow("maximised window")
+        << true << Qt::LeftButton << Qt::MouseButtons(Qt::LeftButton) << true;
+    QTest::newRow("right button") << false << Qt::RightButton << Qt::MouseButtons(Qt::RightButton)
+                                  << false;
+    QTest::newRow("left not held") << false << Qt::LeftButton << Qt::MouseButtons() << false;
+}
+
+void CustomTitleBarTest::drag()
+{
+    QFETCH(bool, maximized);
+    QFETCH(Qt::MouseButton, pressButton);
+    QFETCH(Qt::MouseButtons, held);
+    QFETCH(bool, moves);
+
+    QVERIFY(showBar());
+    bar->setMaximized(maximized);
+    // Stands in for the main window, which restores itself and clears the flag.
+    connect(bar, &CustomTitleBar::maximizeClicked, bar, [this] { bar->setMaximized(false); });
+    QSignalSpy maximize(bar, &CustomTitleBar::maximizeClicked);
+
+    const QPoint start = host->frameGeometry().topLeft();
+    const QPoint pressLocal(200, 20);
+    const QPoint pressGlobal = start + QPoint(150, 60);
+    // Offscreen has no system move, so the bar moves the window itself.
+    const QPoint offset = maximized ? QPoint(300, 20) : pressGlobal - start;
+
+    sendMouse(bar, QEvent::MouseButtonPress, pressLocal, pressGlobal, pressButton, pressButton);
+    const QPoint first = pressGlobal + QPoint(30, 40);
+    sendMouse(bar, QEvent::MouseMove, pressLocal, first, Qt::NoButton, held);
+    QTRY_COMPARE(host->frameGeometry().topLeft(), moves ? first - offset : start);
+    QCOMPARE(maximize.count(), maximized ? 1 : 0);
+
+    const QPoint second = first + QPoint(-50, 15);
+    sendMouse(bar, QEvent::MouseMove, pressLocal, second, Qt::NoButton, held);
+    QTRY_COMPARE(host->frameGeometry().topLeft(), moves ? second - offset : start);
+    QCOMPARE(maximize.count(), maximized ? 1 : 0);
+
+    // After the release, moves no longer drag.
+    const QPoint resting = host->frameGeometry().topLeft();
+    sendMouse(bar, QEvent::MouseButtonRelease, pressLocal, second, pressButton, Qt::NoButton);
+    sendMouse(bar, QEvent::MouseMove, pressLocal, second + QPoint(70, 70), Qt::NoButton, held);
+    QCoreApplication::processEvents();
+    QCOMPARE(host->frameGeometry().topLeft(), resting);
+}
+
+void CustomTitleBarTest::maximizeIconAlternates()
+{
+    QVERIFY(showBar());
+    auto *button = bar->findChild<QPushButton *>("maximizeButton");
+    QVERIFY(button);
+    const QImage maximizeImage = iconImage(QIcon(":/icon/image/maximize.svg"));
+    const QImage restoreImage = iconImage(QIcon(":/icon/image/restore.svg"));
+    QVERIFY(!maximizeImage.isNull());
+    QVERIFY(maximizeImage != restoreImage);
+
+    QCOMPARE(iconImage(button->icon()), maximizeImage);
+    for (bool state : {true, false, true, false}) {
+        bar->setMaximized(state);
+        QCOMPARE(iconImage(button->icon()), state ? restoreImage : maximizeImage);
+    }
+}
+
+void CustomTitleBarTest::menuEntries_data()
+{
+    QTest::addColumn<QString>("stored"); // empty: nothing stored
+    QTest::addColumn<QString>("checked");
+
+    QTest::newRow("first run") << QString() << "en";
+    QTest::newRow("de stored") << "de"
+                               << "de";
+    QTest::newRow("zh_TW stored") << "zh_TW"
+                                  << "zh_TW";
+    QTest::newRow("unknown stored") << "xx" << QString();
+}
+
+void CustomTitleBarTest::menuEntries()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, checked);
+
+    if (!stored.isEmpty())
+        QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
+            .setValue("language", stored);
+    QVERIFY(showBar());
+
+    auto *button = bar->findChild<QPushButton *>("menuButton");
+    QVERIFY(button);
+    QCOMPARE(button->text(), "☰");
+    QMenu *menu = button->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->parent(), bar);
+
+    QStringList entries;
+    for (const QAction *action : menu->actions())
+        entries << (action->isSeparator() ? "|" : action->text());
+    QCOMPARE(entries,
+             QStringList({"ℹ️  About", "|", "🌐  Language", "|", "❓  Help", "💬  Support"}));
+
+    QMenu *languages = languageMenu();
+    QVERIFY(languages);
+    QStringList labels, codes, checkedCodes;
+    for (const QAction *action : languages->actions()) {
+        QVERIFY(action->isCheckable());
+        QVERIFY(action->actionGroup() && action->actionGroup()->isExclusive());
+        labels << action->text();
+        codes << action->data().toString();
+        if (action->isChecked())
+            checkedCodes << action->data().toString();
+    }
+    QCOMPARE(labels, kLanguageLabels);
+    QCOMPARE(codes, kLanguageCodes);
+    QCOMPARE(checkedCodes, checked.isEmpty() ? QStringList() : QStringList{checked});
+}
+
+void CustomTitleBarTest::menuEntriesEmit_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("signal"); // index into the signals below
+
+    QTest::newRow("About") << "ℹ️  About" << 0;
+    QTest::newRow("Help") << "❓  Help" << 1;
+    QTest::newRow("Support") << "💬  Support" << 2;
+}
+
+void CustomTitleBarTest::menuEntriesEmit()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, signal);
+
+    QVERIFY(showBar());
+    const QList<Signal> signalList = {&CustomTitleBar::aboutClicked, &CustomTitleBar::helpClicked,
+                                      &CustomTitleBar::supportClicked};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (Signal s : signalList)
+        spies.push_back(std::make_unique<QSignalSpy>(bar, s));
+
+    QAction *found = nullptr;
+    for (QAction *action : bar->findChild<QPushButton *>("menuButton")->menu()->actions()) {
+        if (action->text() == entry)
+            found = action;
+    }
+    QVERIFY(found);
+    found->trigger();
+
+    for (int i = 0; i < signalList.size(); ++i)
+        QCOMPARE(spies.at(i)->count(), i == signal ? 1 : 0);
+}
+
+void CustomTitleBarTest::languageChange_data()
+{
+    QTest::addColumn<QString>("stored"); // empty: nothing stored
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("restarts");
+
+    QTest::newRow("first run, English") << QString() << "en" << false;
+    QTest::newRow("first run, Deutsch") << QString() << "de" << true;
+    QTest::newRow("de stored, Français") << "de"
+                                         << "fr" << true;
+    QTest::newRow("ja stored, ja again") << "ja"
+                                         << "ja" << false;
+}
+
+void CustomTitleBarTest::languageChange()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, chosen);
+    QFETCH(bool, restarts);
+
+    if (!stored.isEmpty())
+        QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
+            .setValue("language", stored);
+    QVERIFY(showBar());
+
+    struct Launch
+    {
+        QString program;
+        QStringList arguments;
+        QByteArray settingsFile; // as on disk when the new instance starts
+        int boxesAnswered = 0;
+    };
+    QList<Launch> launches;
+    const QString settingsPath = appSettings().fileName();
+    ModalAnswerer answerer;
+    bar->setRestartLauncherForTesting([&](const QString &program, const QStringList &arguments) {
+        QFile file(settingsPath);
+        launches.append({program, arguments,
+                         file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
+                         answerer.answeredCount()});
+        return true;
+    });
+    if (restarts)
+        answerer.answerMessageBox(QMessageBox::Ok);
+    QSignalSpy changed(bar, &CustomTitleBar::languageChanged);
+    QSignalSpy catalogue(LinkManager::instance(), &LinkManager::languageChanged);
+
+    QMenu *languages = languageMenu();
+    QVERIFY(languages);
+    QAction *action = languages->actions().at(kLanguageCodes.indexOf(chosen));
+    action->trigger();
+    QVERIFY(action->isChecked());
+
+    if (!restarts) {
+        QVERIFY(launches.isEmpty());
+        QVERIFY(answerer.seen().isEmpty());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(catalogue.count(), 0);
+        QCOMPARE(appSettings().value("language").toString(), stored);
+        return;
+    }
+
+    QCOMPARE(appSettings().value("language").toString(), chosen);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), chosen);
+    QCOMPARE(LinkManager::instance()->language(), chosen);
+
+    const QList<ModalAnswerer::Seen> seen = answerer.seen();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.at(0).className, "QMessageBox");
+    QCOMPARE(seen.at(0).icon, QMessageBox::Information);
+    QCOMPARE(seen.at(0).title, "Language Changed");
+    QCOMPARE(seen.at(0).text, "Language has been changed.\n\nThe application will restart now.");
+    QVERIFY(answerer.failures().isEmpty());
+
+    QCOMPARE(launches.size(), 1);
+    QCOMPARE(launches.at(0).program, QCoreApplication::applicationFilePath());
+    QCOMPARE(launches.at(0).arguments, QCoreApplication::arguments().mid(1));
+    QVERIFY2(launches.at(0).settingsFile.contains("language=" + chosen.toUtf8()),
+             launches.at(0).settingsFile.constData());
+    QCOMPARE(launches.at(0).boxesAnswered, 1);
+
+    // The new code is now current: choosing it again does nothing.
+    action->trigger();
+    QCOMPARE(launches.size(), 1);
+    QCOMPARE(changed.count(), 1);
+}
+
+void CustomTitleBarTest::logoFitsTheBar_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("logical"); // at device pixel ratio 1
+
+    QTest::newRow("large square") << QSize(128, 128) << QSize(24, 24);
+    QTest::newRow("wide") << QSize(100, 50) << QSize(24, 12);
+    QTest::newRow("small tall") << QSize(10, 20) << QSize(12, 24);
+}
+
+void CustomTitleBarTest::logoFitsTheBar()
+{
+    QFETCH(QSize, source);
+    QFETCH(QSize, logical);
+
+    QVERIFY(showBar());
+    QPixmap pixmap(source);
+    pixmap.fill(Qt::red);
+    bar->setLogo(pixmap);
+
+    auto *logo = bar->findChild<QLabel *>("logoLabel");
+    QVERIFY(logo);
+    QCOMPARE(logo->size(), QSize(24, 24));
+    const QPixmap shown = logo->pixmap();
+    const qreal ratio = bar->devicePixelRatioF();
+    QCOMPARE(shown.devicePixelRatio(), ratio);
+    QCOMPARE(shown.size(), logical * ratio);
+}
+
+void CustomTitleBarTest::gradientIsPainted()
+{
+    QVERIFY(showBar());
+    QCOMPARE(bar->height(), 40);
+    // Grabbed through the window, as it is shown: the bar paints its own background.
+    const QImage image = host->grab(bar->geometry()).toImage();
+    const auto near = [](QColor actual, QColor expected) {
+        return qAbs(actual.red() - expected.red()) <= 8 &&
+               qAbs(actual.green() - expected.green()) <= 8 &&
+               qAbs(actual.blue() - expected.blue()) <= 8;
+    };
+    const QColor left = image.pixelColor(2, 2);
+    const QColor right = image.pixelColor(image.width() - 3, 2);
+    QVERIFY2(near(left, QColor("#6366f1")), qPrintable(left.name()));
+    QVERIFY2(near(right, QColor("#8b5cf6")), qPrintable(right.name()));
+}
+
+void CustomTitleBarTest::minimizeShowsHoverIconUnderTheMouse()
+{
+    QVERIFY(showBar());
+    auto *button = bar->findChild<QPushButton *>("minimizeButton");
+    QVERIFY(button);
+
+    const auto distance = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    // The colour of an icon's most opaque pixel.
+    const auto stroke = [](const QString &path) {
+        const QImage image = iconImage(QIcon(path));
+        QColor best(0, 0, 0, 0);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).alpha() > best.alpha())
+                    best = image.pixelColor(x, y);
+            }
+        }
+        best.setAlpha(255);
+        return best;
+    };
+    // The pixel of the button's icon area that differs most from its background.
+    const auto drawn = [&] {
+        const QRect area(button->mapTo(host.get(), QPoint(0, 0)), button->size());
+        const QImage image = host->grab(area).toImage();
+        const QColor background = image.pixelColor(3, image.height() / 2);
+        QColor best = background;
+        for (int y = 7; y < 19; ++y) {
+            for (int x = 12; x < 24; ++x) {
+                if (distance(image.pixelColor(x, y), background) > distance(best, background))
+                    best = image.pixelColor(x, y);
+            }
+        }
+        return best;
+    };
+    const QColor normalStroke = stroke(":/icon/image/minimize.svg");
+    const QColor hoverStroke = stroke(":/icon/image/minimize_hover.svg");
+    QVERIFY(distance(normalStroke, hoverStroke) > 60);
+    const auto closerToHover = [&](QColor c) {
+        return distance(c, hoverStroke) < distance(c, normalStroke);
+    };
+
+    QVERIFY2(!closerToHover(drawn()), qPrintable(drawn().name()));
+    QTest::mouseMove(host.get(), button->mapTo(host.get(), button->rect().center()));
+    QTRY_VERIFY2(closerToHover(drawn()), qPrintable(drawn().name()));
+}
+
+SONORIFT_TEST_MAIN(CustomTitleBarTest)
+#include "tst_customtitlebar.moc"
