@@ -14,8 +14,11 @@
 #include "pipeline/formatdialog.h"
 #include "pipeline/processrunner.h"
 #include "pipeline/settingsdialog.h"
+#include "pipeline/toolpaths.h"
 #include "platform/windowframe.h"
 #include "resources/resourcepaths.h"
+#include "updater/ytdlpupdatedialog.h"
+#include "updater/ytdlpupdater.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -228,7 +231,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     TrackInfo::registerMetaType();
 
-    // The yt-dlp updater is created and its check started here.
+    updater = new YtDlpUpdater(this);
+    connect(updater, &YtDlpUpdater::updateStarted, this, &MainWindow::showUpdateDialog);
+    updater->checkForUpdates(QDir::toNativeSeparators(ToolPaths::perUserToolPath()),
+                             QDir::toNativeSeparators(ToolPaths::appToolPath()));
 
     connect(ui->btnStartDownload, &QPushButton::clicked, this, &MainWindow::onStartDownloadClicked);
     connect(ui->btnBrowsePath, &QPushButton::clicked, this, &MainWindow::onBrowsePathClicked);
@@ -866,6 +872,16 @@ void MainWindow::setUpFrame()
 #ifndef Q_OS_WIN
     new FrameResizer(this); // owned by the window
 #endif
+}
+
+void MainWindow::showUpdateDialog()
+{
+    auto *dialog = new YtDlpUpdateDialog(this); // deletes itself when closed
+    connect(updater, &YtDlpUpdater::updateProgress, dialog, &YtDlpUpdateDialog::setProgress);
+    connect(updater, &YtDlpUpdater::updateFinished, dialog, &YtDlpUpdateDialog::onFinished);
+    connect(updater, &YtDlpUpdater::updateFailed, dialog, &YtDlpUpdateDialog::onFailed);
+    connect(dialog, &YtDlpUpdateDialog::cancelRequested, updater, &YtDlpUpdater::cancelUpdate);
+    dialog->show();
 }
 
 void MainWindow::onTitleBarMinimize()

@@ -19,6 +19,7 @@ class QLabel;
 class TrackItemWidget;
 class ProcessRunner;
 class TrackListWidget;
+class YtDlpUpdater;
 
 class MainWindow : public QMainWindow
 {
@@ -34,6 +35,7 @@ public:
     QLabel *emptyStatePicture() const { return emptyIconLabel; }
     int titleBarHeight() const;
     CustomTitleBar *customTitleBar() const { return titleBar; }
+    YtDlpUpdater *toolUpdater() const { return updater; }
     AppleMusicParser *catalogParser() const { return parser; }
     QString catalogToken() const { return appleMusicToken; }
     TrackListWidget *convertedList() const { return trackList; }
@@ -90,6 +92,7 @@ protected:
 
 private:
     void setUpFrame();
+    void showUpdateDialog();
     void createEmptyState();
     // Shows the empty state of the Converting page while it has no rows and nothing
     // waits, placed by the page's current size.
@@ -101,6 +104,7 @@ private:
     AppleMusicTokenManager *tokenManager = nullptr;
     QString appleMusicToken;
     AppleMusicParser *parser = nullptr;
+    YtDlpUpdater *updater = nullptr;
     MainWindowForm *ui = nullptr;
     CustomTitleBar *titleBar = nullptr;
     QButtonGroup *navigationGroup = nullptr;

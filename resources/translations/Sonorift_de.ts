@@ -475,4 +475,98 @@ Alle laufenden Downloads werden abgebrochen.</translation>
         <translation>Umwandlung in %1...</translation>
     </message>
 </context>
+<context>
+    <name>YtDlpUpdateDialog</name>
+    <message>
+        <source>Updating...</source>
+        <translation>Wird aktualisiert...</translation>
+    </message>
+    <message>
+        <source>Preparing update...</source>
+        <translation>Update wird vorbereitet...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>yt-dlp Update</source>
+        <translation>yt-dlp-Update</translation>
+    </message>
+    <message>
+        <source>Downloading update... %1%</source>
+        <translation>Update wird heruntergeladen... %1&#xa0;%</translation>
+    </message>
+    <message>
+        <source>The program has been updated to the latest version.</source>
+        <translation>Das Programm wurde auf die neueste Version aktualisiert.</translation>
+    </message>
+    <message>
+        <source>Update canceled.</source>
+        <translation>Update abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Update failed: %1</source>
+        <translation>Update fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Network error: </source>
+        <translation>Netzwerkfehler: </translation>
+    </message>
+    <message>
+        <source>Update canceled</source>
+        <translation>Update abgebrochen</translation>
+    </message>
+    <message>
+        <source>Downloaded update package does not match server version</source>
+        <translation>Das heruntergeladene Update-Paket entspricht nicht der Serverversion</translation>
+    </message>
+    <message>
+        <source>Download stalled</source>
+        <translation>Download hängt</translation>
+    </message>
+    <message>
+        <source>Download timed out</source>
+        <translation>Zeitüberschreitung beim Download</translation>
+    </message>
+    <message>
+        <source>Download error: </source>
+        <translation>Downloadfehler: </translation>
+    </message>
+    <message>
+        <source>Downloaded update is empty</source>
+        <translation>Das heruntergeladene Update ist leer</translation>
+    </message>
+    <message>
+        <source>MD5 checksum mismatch</source>
+        <translation>MD5-Prüfsumme stimmt nicht überein</translation>
+    </message>
+    <message>
+        <source>Cannot create update directory: </source>
+        <translation>Update-Ordner kann nicht erstellt werden: </translation>
+    </message>
+    <message>
+        <source>Cannot write: </source>
+        <translation>Schreiben nicht möglich: </translation>
+    </message>
+    <message>
+        <source>Cannot write complete update: </source>
+        <translation>Update kann nicht vollständig geschrieben werden: </translation>
+    </message>
+    <message>
+        <source>File in use, will apply on next launch</source>
+        <translation>Datei wird verwendet, wird beim nächsten Start übernommen</translation>
+    </message>
+    <message>
+        <source>Cannot replace exe</source>
+        <translation>Programmdatei kann nicht ersetzt werden</translation>
+    </message>
+</context>
 </TS>

@@ -473,4 +473,98 @@ All active downloads will be cancelled.</translation>
         <translation>Converting to %1...</translation>
     </message>
 </context>
+<context>
+    <name>YtDlpUpdateDialog</name>
+    <message>
+        <source>Updating...</source>
+        <translation>Updating...</translation>
+    </message>
+    <message>
+        <source>Preparing update...</source>
+        <translation>Preparing update...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>yt-dlp Update</source>
+        <translation>yt-dlp Update</translation>
+    </message>
+    <message>
+        <source>Downloading update... %1%</source>
+        <translation>Downloading update... %1%</translation>
+    </message>
+    <message>
+        <source>The program has been updated to the latest version.</source>
+        <translation>The program has been updated to the latest version.</translation>
+    </message>
+    <message>
+        <source>Update canceled.</source>
+        <translation>Update canceled.</translation>
+    </message>
+    <message>
+        <source>Update failed: %1</source>
+        <translation>Update failed: %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Network error: </source>
+        <translation>Network error: </translation>
+    </message>
+    <message>
+        <source>Update canceled</source>
+        <translation>Update canceled</translation>
+    </message>
+    <message>
+        <source>Downloaded update package does not match server version</source>
+        <translation>Downloaded update package does not match server version</translation>
+    </message>
+    <message>
+        <source>Download stalled</source>
+        <translation>Download stalled</translation>
+    </message>
+    <message>
+        <source>Download timed out</source>
+        <translation>Download timed out</translation>
+    </message>
+    <message>
+        <source>Download error: </source>
+        <translation>Download error: </translation>
+    </message>
+    <message>
+        <source>Downloaded update is empty</source>
+        <translation>Downloaded update is empty</translation>
+    </message>
+    <message>
+        <source>MD5 checksum mismatch</source>
+        <translation>MD5 checksum mismatch</translation>
+    </message>
+    <message>
+        <source>Cannot create update directory: </source>
+        <translation>Cannot create update directory: </translation>
+    </message>
+    <message>
+        <source>Cannot write: </source>
+        <translation>Cannot write: </translation>
+    </message>
+    <message>
+        <source>Cannot write complete update: </source>
+        <translation>Cannot write complete update: </translation>
+    </message>
+    <message>
+        <source>File in use, will apply on next launch</source>
+        <translation>File in use, will apply on next launch</translation>
+    </message>
+    <message>
+        <source>Cannot replace exe</source>
+        <translation>Cannot replace exe</translation>
+    </message>
+</context>
 </TS>

@@ -475,4 +475,98 @@ Se cancelarán todas las descargas activas.</translation>
         <translation>Convirtiendo a %1...</translation>
     </message>
 </context>
+<context>
+    <name>YtDlpUpdateDialog</name>
+    <message>
+        <source>Updating...</source>
+        <translation>Actualizando...</translation>
+    </message>
+    <message>
+        <source>Preparing update...</source>
+        <translation>Preparando la actualización...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>yt-dlp Update</source>
+        <translation>Actualización de yt-dlp</translation>
+    </message>
+    <message>
+        <source>Downloading update... %1%</source>
+        <translation>Descargando la actualización... %1&#xa0;%</translation>
+    </message>
+    <message>
+        <source>The program has been updated to the latest version.</source>
+        <translation>El programa se ha actualizado a la última versión.</translation>
+    </message>
+    <message>
+        <source>Update canceled.</source>
+        <translation>Actualización cancelada.</translation>
+    </message>
+    <message>
+        <source>Update failed: %1</source>
+        <translation>Error en la actualización: %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Network error: </source>
+        <translation>Error de red: </translation>
+    </message>
+    <message>
+        <source>Update canceled</source>
+        <translation>Actualización cancelada</translation>
+    </message>
+    <message>
+        <source>Downloaded update package does not match server version</source>
+        <translation>El paquete de actualización descargado no coincide con la versión del servidor</translation>
+    </message>
+    <message>
+        <source>Download stalled</source>
+        <translation>Descarga detenida</translation>
+    </message>
+    <message>
+        <source>Download timed out</source>
+        <translation>Se agotó el tiempo de descarga</translation>
+    </message>
+    <message>
+        <source>Download error: </source>
+        <translation>Error de descarga: </translation>
+    </message>
+    <message>
+        <source>Downloaded update is empty</source>
+        <translation>La actualización descargada está vacía</translation>
+    </message>
+    <message>
+        <source>MD5 checksum mismatch</source>
+        <translation>La suma de comprobación MD5 no coincide</translation>
+    </message>
+    <message>
+        <source>Cannot create update directory: </source>
+        <translation>No se puede crear la carpeta de actualización: </translation>
+    </message>
+    <message>
+        <source>Cannot write: </source>
+        <translation>No se puede escribir: </translation>
+    </message>
+    <message>
+        <source>Cannot write complete update: </source>
+        <translation>No se puede escribir la actualización completa: </translation>
+    </message>
+    <message>
+        <source>File in use, will apply on next launch</source>
+        <translation>Archivo en uso; se aplicará en el próximo inicio</translation>
+    </message>
+    <message>
+        <source>Cannot replace exe</source>
+        <translation>No se puede reemplazar el ejecutable</translation>
+    </message>
+</context>
 </TS>

@@ -475,4 +475,98 @@ Tous les téléchargements en cours seront annulés.</translation>
         <translation>Conversion en %1...</translation>
     </message>
 </context>
+<context>
+    <name>YtDlpUpdateDialog</name>
+    <message>
+        <source>Updating...</source>
+        <translation>Mise à jour...</translation>
+    </message>
+    <message>
+        <source>Preparing update...</source>
+        <translation>Préparation de la mise à jour...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>yt-dlp Update</source>
+        <translation>Mise à jour de yt-dlp</translation>
+    </message>
+    <message>
+        <source>Downloading update... %1%</source>
+        <translation>Téléchargement de la mise à jour... %1&#xa0;%</translation>
+    </message>
+    <message>
+        <source>The program has been updated to the latest version.</source>
+        <translation>Le programme a été mis à jour vers la dernière version.</translation>
+    </message>
+    <message>
+        <source>Update canceled.</source>
+        <translation>Mise à jour annulée.</translation>
+    </message>
+    <message>
+        <source>Update failed: %1</source>
+        <translation>Échec de la mise à jour : %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Network error: </source>
+        <translation>Erreur réseau : </translation>
+    </message>
+    <message>
+        <source>Update canceled</source>
+        <translation>Mise à jour annulée</translation>
+    </message>
+    <message>
+        <source>Downloaded update package does not match server version</source>
+        <translation>Le paquet de mise à jour téléchargé ne correspond pas à la version du serveur</translation>
+    </message>
+    <message>
+        <source>Download stalled</source>
+        <translation>Téléchargement bloqué</translation>
+    </message>
+    <message>
+        <source>Download timed out</source>
+        <translation>Délai de téléchargement dépassé</translation>
+    </message>
+    <message>
+        <source>Download error: </source>
+        <translation>Erreur de téléchargement : </translation>
+    </message>
+    <message>
+        <source>Downloaded update is empty</source>
+        <translation>La mise à jour téléchargée est vide</translation>
+    </message>
+    <message>
+        <source>MD5 checksum mismatch</source>
+        <translation>Somme de contrôle MD5 incorrecte</translation>
+    </message>
+    <message>
+        <source>Cannot create update directory: </source>
+        <translation>Impossible de créer le dossier de mise à jour : </translation>
+    </message>
+    <message>
+        <source>Cannot write: </source>
+        <translation>Écriture impossible : </translation>
+    </message>
+    <message>
+        <source>Cannot write complete update: </source>
+        <translation>Impossible d&apos;écrire la mise à jour complète : </translation>
+    </message>
+    <message>
+        <source>File in use, will apply on next launch</source>
+        <translation>Fichier en cours d&apos;utilisation, application au prochain démarrage</translation>
+    </message>
+    <message>
+        <source>Cannot replace exe</source>
+        <translation>Impossible de remplacer l&apos;exécutable</translation>
+    </message>
+</context>
 </TS>

@@ -475,4 +475,98 @@ Tutti i download attivi verranno annullati.</translation>
         <translation>Conversione in %1...</translation>
     </message>
 </context>
+<context>
+    <name>YtDlpUpdateDialog</name>
+    <message>
+        <source>Updating...</source>
+        <translation>Aggiornamento...</translation>
+    </message>
+    <message>
+        <source>Preparing update...</source>
+        <translation>Preparazione dell&apos;aggiornamento...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>yt-dlp Update</source>
+        <translation>Aggiornamento di yt-dlp</translation>
+    </message>
+    <message>
+        <source>Downloading update... %1%</source>
+        <translation>Download dell&apos;aggiornamento... %1%</translation>
+    </message>
+    <message>
+        <source>The program has been updated to the latest version.</source>
+        <translation>Il programma è stato aggiornato all&apos;ultima versione.</translation>
+    </message>
+    <message>
+        <source>Update canceled.</source>
+        <translation>Aggiornamento annullato.</translation>
+    </message>
+    <message>
+        <source>Update failed: %1</source>
+        <translation>Aggiornamento non riuscito: %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Network error: </source>
+        <translation>Errore di rete: </translation>
+    </message>
+    <message>
+        <source>Update canceled</source>
+        <translation>Aggiornamento annullato</translation>
+    </message>
+    <message>
+        <source>Downloaded update package does not match server version</source>
+        <translation>Il pacchetto di aggiornamento scaricato non corrisponde alla versione del server</translation>
+    </message>
+    <message>
+        <source>Download stalled</source>
+        <translation>Download bloccato</translation>
+    </message>
+    <message>
+        <source>Download timed out</source>
+        <translation>Timeout del download</translation>
+    </message>
+    <message>
+        <source>Download error: </source>
+        <translation>Errore di download: </translation>
+    </message>
+    <message>
+        <source>Downloaded update is empty</source>
+        <translation>L&apos;aggiornamento scaricato è vuoto</translation>
+    </message>
+    <message>
+        <source>MD5 checksum mismatch</source>
+        <translation>Checksum MD5 non corrispondente</translation>
+    </message>
+    <message>
+        <source>Cannot create update directory: </source>
+        <translation>Impossibile creare la cartella di aggiornamento: </translation>
+    </message>
+    <message>
+        <source>Cannot write: </source>
+        <translation>Impossibile scrivere: </translation>
+    </message>
+    <message>
+        <source>Cannot write complete update: </source>
+        <translation>Impossibile scrivere l&apos;aggiornamento completo: </translation>
+    </message>
+    <message>
+        <source>File in use, will apply on next launch</source>
+        <translation>File in uso, verrà applicato al prossimo avvio</translation>
+    </message>
+    <message>
+        <source>Cannot replace exe</source>
+        <translation>Impossibile sostituire l&apos;eseguibile</translation>
+    </message>
+</context>
 </TS>

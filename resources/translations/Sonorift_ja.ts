@@ -475,4 +475,98 @@ All active downloads will be cancelled.</source>
         <translation>%1 に変換中...</translation>
     </message>
 </context>
+<context>
+    <name>YtDlpUpdateDialog</name>
+    <message>
+        <source>Updating...</source>
+        <translation>更新しています…</translation>
+    </message>
+    <message>
+        <source>Preparing update...</source>
+        <translation>更新を準備しています…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>yt-dlp Update</source>
+        <translation>yt-dlp の更新</translation>
+    </message>
+    <message>
+        <source>Downloading update... %1%</source>
+        <translation>更新をダウンロード中… %1%</translation>
+    </message>
+    <message>
+        <source>The program has been updated to the latest version.</source>
+        <translation>プログラムを最新バージョンに更新しました。</translation>
+    </message>
+    <message>
+        <source>Update canceled.</source>
+        <translation>更新をキャンセルしました。</translation>
+    </message>
+    <message>
+        <source>Update failed: %1</source>
+        <translation>更新に失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Network error: </source>
+        <translation>ネットワークエラー: </translation>
+    </message>
+    <message>
+        <source>Update canceled</source>
+        <translation>更新をキャンセルしました</translation>
+    </message>
+    <message>
+        <source>Downloaded update package does not match server version</source>
+        <translation>ダウンロードした更新パッケージがサーバーのバージョンと一致しません</translation>
+    </message>
+    <message>
+        <source>Download stalled</source>
+        <translation>ダウンロードが停止しました</translation>
+    </message>
+    <message>
+        <source>Download timed out</source>
+        <translation>ダウンロードがタイムアウトしました</translation>
+    </message>
+    <message>
+        <source>Download error: </source>
+        <translation>ダウンロードエラー: </translation>
+    </message>
+    <message>
+        <source>Downloaded update is empty</source>
+        <translation>ダウンロードした更新が空です</translation>
+    </message>
+    <message>
+        <source>MD5 checksum mismatch</source>
+        <translation>MD5 チェックサムが一致しません</translation>
+    </message>
+    <message>
+        <source>Cannot create update directory: </source>
+        <translation>更新フォルダーを作成できません: </translation>
+    </message>
+    <message>
+        <source>Cannot write: </source>
+        <translation>書き込めません: </translation>
+    </message>
+    <message>
+        <source>Cannot write complete update: </source>
+        <translation>更新を完全に書き込めません: </translation>
+    </message>
+    <message>
+        <source>File in use, will apply on next launch</source>
+        <translation>ファイルが使用中です。次回起動時に適用します</translation>
+    </message>
+    <message>
+        <source>Cannot replace exe</source>
+        <translation>実行ファイルを置き換えられません</translation>
+    </message>
+</context>
 </TS>

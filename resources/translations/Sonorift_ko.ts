@@ -475,4 +475,98 @@ All active downloads will be cancelled.</source>
         <translation>%1(으)로 변환 중...</translation>
     </message>
 </context>
+<context>
+    <name>YtDlpUpdateDialog</name>
+    <message>
+        <source>Updating...</source>
+        <translation>업데이트 중...</translation>
+    </message>
+    <message>
+        <source>Preparing update...</source>
+        <translation>업데이트 준비 중...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>yt-dlp Update</source>
+        <translation>yt-dlp 업데이트</translation>
+    </message>
+    <message>
+        <source>Downloading update... %1%</source>
+        <translation>업데이트 다운로드 중... %1%</translation>
+    </message>
+    <message>
+        <source>The program has been updated to the latest version.</source>
+        <translation>프로그램이 최신 버전으로 업데이트되었습니다.</translation>
+    </message>
+    <message>
+        <source>Update canceled.</source>
+        <translation>업데이트가 취소되었습니다.</translation>
+    </message>
+    <message>
+        <source>Update failed: %1</source>
+        <translation>업데이트 실패: %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Network error: </source>
+        <translation>네트워크 오류: </translation>
+    </message>
+    <message>
+        <source>Update canceled</source>
+        <translation>업데이트가 취소되었습니다</translation>
+    </message>
+    <message>
+        <source>Downloaded update package does not match server version</source>
+        <translation>다운로드한 업데이트 패키지가 서버 버전과 일치하지 않습니다</translation>
+    </message>
+    <message>
+        <source>Download stalled</source>
+        <translation>다운로드가 멈췄습니다</translation>
+    </message>
+    <message>
+        <source>Download timed out</source>
+        <translation>다운로드 시간이 초과되었습니다</translation>
+    </message>
+    <message>
+        <source>Download error: </source>
+        <translation>다운로드 오류: </translation>
+    </message>
+    <message>
+        <source>Downloaded update is empty</source>
+        <translation>다운로드한 업데이트가 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>MD5 checksum mismatch</source>
+        <translation>MD5 체크섬이 일치하지 않습니다</translation>
+    </message>
+    <message>
+        <source>Cannot create update directory: </source>
+        <translation>업데이트 폴더를 만들 수 없습니다: </translation>
+    </message>
+    <message>
+        <source>Cannot write: </source>
+        <translation>쓸 수 없습니다: </translation>
+    </message>
+    <message>
+        <source>Cannot write complete update: </source>
+        <translation>업데이트를 완전히 쓸 수 없습니다: </translation>
+    </message>
+    <message>
+        <source>File in use, will apply on next launch</source>
+        <translation>파일이 사용 중입니다. 다음 실행 시 적용됩니다</translation>
+    </message>
+    <message>
+        <source>Cannot replace exe</source>
+        <translation>실행 파일을 교체할 수 없습니다</translation>
+    </message>
+</context>
 </TS>

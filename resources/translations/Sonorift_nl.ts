@@ -475,4 +475,98 @@ Alle actieve downloads worden geannuleerd.</translation>
         <translation>Converteren naar %1...</translation>
     </message>
 </context>
+<context>
+    <name>YtDlpUpdateDialog</name>
+    <message>
+        <source>Updating...</source>
+        <translation>Bijwerken...</translation>
+    </message>
+    <message>
+        <source>Preparing update...</source>
+        <translation>Update voorbereiden...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>yt-dlp Update</source>
+        <translation>yt-dlp-update</translation>
+    </message>
+    <message>
+        <source>Downloading update... %1%</source>
+        <translation>Update downloaden... %1%</translation>
+    </message>
+    <message>
+        <source>The program has been updated to the latest version.</source>
+        <translation>Het programma is bijgewerkt naar de nieuwste versie.</translation>
+    </message>
+    <message>
+        <source>Update canceled.</source>
+        <translation>Update geannuleerd.</translation>
+    </message>
+    <message>
+        <source>Update failed: %1</source>
+        <translation>Update mislukt: %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Sluiten</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Network error: </source>
+        <translation>Netwerkfout: </translation>
+    </message>
+    <message>
+        <source>Update canceled</source>
+        <translation>Update geannuleerd</translation>
+    </message>
+    <message>
+        <source>Downloaded update package does not match server version</source>
+        <translation>Het gedownloade updatepakket komt niet overeen met de serverversie</translation>
+    </message>
+    <message>
+        <source>Download stalled</source>
+        <translation>Download loopt vast</translation>
+    </message>
+    <message>
+        <source>Download timed out</source>
+        <translation>Download duurde te lang</translation>
+    </message>
+    <message>
+        <source>Download error: </source>
+        <translation>Downloadfout: </translation>
+    </message>
+    <message>
+        <source>Downloaded update is empty</source>
+        <translation>De gedownloade update is leeg</translation>
+    </message>
+    <message>
+        <source>MD5 checksum mismatch</source>
+        <translation>MD5-controlesom komt niet overeen</translation>
+    </message>
+    <message>
+        <source>Cannot create update directory: </source>
+        <translation>Kan updatemap niet aanmaken: </translation>
+    </message>
+    <message>
+        <source>Cannot write: </source>
+        <translation>Kan niet schrijven: </translation>
+    </message>
+    <message>
+        <source>Cannot write complete update: </source>
+        <translation>Kan update niet volledig schrijven: </translation>
+    </message>
+    <message>
+        <source>File in use, will apply on next launch</source>
+        <translation>Bestand in gebruik, wordt bij de volgende start toegepast</translation>
+    </message>
+    <message>
+        <source>Cannot replace exe</source>
+        <translation>Kan programmabestand niet vervangen</translation>
+    </message>
+</context>
 </TS>

@@ -475,4 +475,98 @@ Todos os downloads ativos serão cancelados.</translation>
         <translation>Convertendo para %1...</translation>
     </message>
 </context>
+<context>
+    <name>YtDlpUpdateDialog</name>
+    <message>
+        <source>Updating...</source>
+        <translation>Atualizando...</translation>
+    </message>
+    <message>
+        <source>Preparing update...</source>
+        <translation>Preparando a atualização...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>yt-dlp Update</source>
+        <translation>Atualização do yt-dlp</translation>
+    </message>
+    <message>
+        <source>Downloading update... %1%</source>
+        <translation>Baixando a atualização... %1%</translation>
+    </message>
+    <message>
+        <source>The program has been updated to the latest version.</source>
+        <translation>O programa foi atualizado para a versão mais recente.</translation>
+    </message>
+    <message>
+        <source>Update canceled.</source>
+        <translation>Atualização cancelada.</translation>
+    </message>
+    <message>
+        <source>Update failed: %1</source>
+        <translation>Falha na atualização: %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fechar</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Network error: </source>
+        <translation>Erro de rede: </translation>
+    </message>
+    <message>
+        <source>Update canceled</source>
+        <translation>Atualização cancelada</translation>
+    </message>
+    <message>
+        <source>Downloaded update package does not match server version</source>
+        <translation>O pacote de atualização baixado não corresponde à versão do servidor</translation>
+    </message>
+    <message>
+        <source>Download stalled</source>
+        <translation>Download parado</translation>
+    </message>
+    <message>
+        <source>Download timed out</source>
+        <translation>Tempo de download esgotado</translation>
+    </message>
+    <message>
+        <source>Download error: </source>
+        <translation>Erro de download: </translation>
+    </message>
+    <message>
+        <source>Downloaded update is empty</source>
+        <translation>A atualização baixada está vazia</translation>
+    </message>
+    <message>
+        <source>MD5 checksum mismatch</source>
+        <translation>Checksum MD5 não confere</translation>
+    </message>
+    <message>
+        <source>Cannot create update directory: </source>
+        <translation>Não é possível criar a pasta de atualização: </translation>
+    </message>
+    <message>
+        <source>Cannot write: </source>
+        <translation>Não é possível gravar: </translation>
+    </message>
+    <message>
+        <source>Cannot write complete update: </source>
+        <translation>Não é possível gravar a atualização completa: </translation>
+    </message>
+    <message>
+        <source>File in use, will apply on next launch</source>
+        <translation>Arquivo em uso; será aplicado na próxima inicialização</translation>
+    </message>
+    <message>
+        <source>Cannot replace exe</source>
+        <translation>Não é possível substituir o executável</translation>
+    </message>
+</context>
 </TS>

@@ -475,4 +475,98 @@ All active downloads will be cancelled.</source>
         <translation>正在轉換為 %1...</translation>
     </message>
 </context>
+<context>
+    <name>YtDlpUpdateDialog</name>
+    <message>
+        <source>Updating...</source>
+        <translation>正在更新…</translation>
+    </message>
+    <message>
+        <source>Preparing update...</source>
+        <translation>正在準備更新…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>yt-dlp Update</source>
+        <translation>yt-dlp 更新</translation>
+    </message>
+    <message>
+        <source>Downloading update... %1%</source>
+        <translation>正在下載更新… %1%</translation>
+    </message>
+    <message>
+        <source>The program has been updated to the latest version.</source>
+        <translation>程式已更新至最新版本。</translation>
+    </message>
+    <message>
+        <source>Update canceled.</source>
+        <translation>已取消更新。</translation>
+    </message>
+    <message>
+        <source>Update failed: %1</source>
+        <translation>更新失敗：%1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>YtDlpUpdater</name>
+    <message>
+        <source>Network error: </source>
+        <translation>網路錯誤：</translation>
+    </message>
+    <message>
+        <source>Update canceled</source>
+        <translation>已取消更新</translation>
+    </message>
+    <message>
+        <source>Downloaded update package does not match server version</source>
+        <translation>下載的更新套件與伺服器版本不符</translation>
+    </message>
+    <message>
+        <source>Download stalled</source>
+        <translation>下載停滯</translation>
+    </message>
+    <message>
+        <source>Download timed out</source>
+        <translation>下載逾時</translation>
+    </message>
+    <message>
+        <source>Download error: </source>
+        <translation>下載錯誤：</translation>
+    </message>
+    <message>
+        <source>Downloaded update is empty</source>
+        <translation>下載的更新是空的</translation>
+    </message>
+    <message>
+        <source>MD5 checksum mismatch</source>
+        <translation>MD5 校驗碼不符</translation>
+    </message>
+    <message>
+        <source>Cannot create update directory: </source>
+        <translation>無法建立更新資料夾：</translation>
+    </message>
+    <message>
+        <source>Cannot write: </source>
+        <translation>無法寫入：</translation>
+    </message>
+    <message>
+        <source>Cannot write complete update: </source>
+        <translation>無法完整寫入更新：</translation>
+    </message>
+    <message>
+        <source>File in use, will apply on next launch</source>
+        <translation>檔案使用中，將於下次啟動時套用</translation>
+    </message>
+    <message>
+        <source>Cannot replace exe</source>
+        <translation>無法取代執行檔</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/wininetdownloadresult.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QByteArray;
+class QString;
+class QUrl;
+
+// Blocking download of an update package, meant for a pool thread. Windows uses WinINet,
+// other platforms libcurl; both keep the same checks, texts, time-outs and cancel points.
+class UpdateDownloader
+{
+public:
+    struct Limits
+    {
+        int connectSendReceiveMs = 20000;
+        int totalMs = 120000;
+    };
+
+    static Limits limits();
+    static void setLimitsForTesting(const Limits &limits);
+
+    // progress is called on the calling thread with 0..100 after every read when the
+    // server announced a length; cancelFlag is looked at between reads.
+    static WinInetDownloadResult download(const QString &url,
+                                          const std::shared_ptr<std::atomic_bool> &cancelFlag,
+                                          const std::function<void(int percent)> &progress);
+
+    // Redirects may never leave https for http: "https" for an https start address (and
+    // anything unknown), "http,https" for an http one.
+    static QByteArray allowedRedirectProtocols(const QUrl &url);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QString;
+
+// Modeless window shown while a newer yt-dlp is downloaded and installed: Cancel while
+// the work runs, Close afterwards, and it closes itself shortly after a success.
+class YtDlpUpdateDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit YtDlpUpdateDialog(QWidget *parent = nullptr);
+
+    // How long the success text stays before the dialog closes itself.
+    static int closeDelayMs();
+    static void setCloseDelayMsForTesting(int ms);
+
+    void reject() override;
+
+public Q_SLOTS:
+    void setProgress(int percent);
+    void onFinished(const QString &version);
+    void onFailed(const QString &error);
+
+Q_SIGNALS:
+    void cancelRequested();
+
+private:
+    void showOutcome(const QString &status);
+
+    QLabel *titleLabel;
+    QLabel *statusLabel;
+    QProgressBar *progressBar;
+    QPushButton *button;
+    bool finished = false;
+};
