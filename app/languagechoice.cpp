@@ -74,7 +74,16 @@ bool LanguageChoice::install(QTranslator &translator, const QString &code)
     return true;
 }
 
-QString LanguageChoice::applyAtStartup(QTranslator &translator)
+bool LanguageChoice::installQtCatalogue(QTranslator &qtTranslator, const QString &code)
+{
+    const QString path = QStringLiteral(":/translations/qt/qtbase_%1.qm").arg(code);
+    if (!QFile::exists(path) || !qtTranslator.load(path))
+        return false;
+    QCoreApplication::installTranslator(&qtTranslator);
+    return true;
+}
+
+QString LanguageChoice::applyAtStartup(QTranslator &translator, QTranslator &qtTranslator)
 {
     qDebug().noquote() << kRule;
     qDebug().noquote() << "Cobaltwing - Language Initialization";
@@ -89,7 +98,8 @@ QString LanguageChoice::applyAtStartup(QTranslator &translator)
     for (const QString &line : choice.log)
         qDebug().noquote() << line;
 
-    install(translator, choice.code);
+    if (install(translator, choice.code))
+        installQtCatalogue(qtTranslator, choice.code);
     qDebug().noquote() << kRule;
     return choice.code;
 }

@@ -21,8 +21,10 @@ public:
     static Result choose(const QString &storedLanguage, const QString &systemLocaleName);
 
     // Reads the settings, logs the whole language block and installs the catalogue into
-    // `translator` (which must outlive the event loop). Returns the chosen code.
-    static QString applyAtStartup(QTranslator &translator);
+    // `translator`, and Qt's own texts (standard buttons) into `qtTranslator`; both must
+    // outlive the event loop. Returns the chosen code.
+    static QString applyAtStartup(QTranslator &translator, QTranslator &qtTranslator);
+    static bool installQtCatalogue(QTranslator &qtTranslator, const QString &code);
 
     // Loads and installs the catalogue for `code`; logs and returns false when there is
     // none or it does not load.

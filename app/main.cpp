@@ -12,7 +12,8 @@ int main(int argc, char *argv[])
     QApplication::setStyle(new NoFocusRectStyle(QApplication::style()));
 
     QTranslator translator;
-    LanguageChoice::applyAtStartup(translator);
+    QTranslator qtTranslator;
+    LanguageChoice::applyAtStartup(translator, qtTranslator);
 
     MainWindow window;
     window.show();

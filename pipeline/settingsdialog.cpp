@@ -1,7 +1,9 @@
 #include "pipeline/settingsdialog.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -101,6 +103,10 @@ SettingsDialog::SettingsDialog(int currentLimit, QWidget *parent)
     ui->buttonBox->setOrientation(Qt::Horizontal);
     ui->buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ui->buttonBox->setCenterButtons(false);
+    // Some platform themes put icons on standard buttons; in the 230 px box they leave no
+    // room for longer translations such as "Abbrechen".
+    for (QAbstractButton *button : ui->buttonBox->buttons())
+        button->setIcon(QIcon());
     // Lets the style sheet tell Cancel apart wherever the platform places it.
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setProperty("secondary", true);
     // Only now: the button box polishes its buttons while laying them out, and a property

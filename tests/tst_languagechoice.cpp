@@ -109,6 +109,13 @@ void LanguageChoiceTest::everyCatalogueIsCompiledIn()
         QVERIFY2(!text.isEmpty(), qPrintable(code));
     }
     QVERIFY(!QFile::exists(LanguageChoice::catalogPath(QStringLiteral("zh_CN"))));
+
+    // Qt's own standard buttons follow the language too.
+    QTranslator qtTranslator;
+    if (!LanguageChoice::installQtCatalogue(qtTranslator, QStringLiteral("de")))
+        QSKIP("Qt's own catalogues are not installed (qt6-translations-l10n)");
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    QCoreApplication::removeTranslator(&qtTranslator);
 }
 
 void LanguageChoiceTest::unknownStoredCodeLeavesSourceTexts()
@@ -120,7 +127,9 @@ void LanguageChoiceTest::unknownStoredCodeLeavesSourceTexts()
     QTest::ignoreMessage(
         QtWarningMsg, "✗ Translation file not found: :/translations/translations/Sonorift_xx.qm");
     QTranslator translator;
-    QCOMPARE(LanguageChoice::applyAtStartup(translator), QStringLiteral("xx"));
+    QTranslator qtTranslator;
+    QCOMPARE(LanguageChoice::applyAtStartup(translator, qtTranslator), QStringLiteral("xx"));
+    QVERIFY(qtTranslator.isEmpty());
     QVERIFY(translator.isEmpty());
     QCOMPARE(QCoreApplication::translate("MainWindow", "Start Download"),
              QStringLiteral("Start Download"));

@@ -1,15 +1,19 @@
 // The ten catalogues against the sources: every text meant for the user is in every
 // catalogue, translated, with the same placeholders.
+#include "catalog/trackinfo.h"
+#include "lists/trackitemwidget.h"
 #include "tests/support/testenvironment.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QXmlStreamReader>
 
 namespace {
@@ -81,6 +85,8 @@ private Q_SLOTS:
     void catalogueIsComplete_data();
     void catalogueIsComplete();
     void catalogueCoversEverySourceText();
+    void rowStatusRulesHoldInEveryLanguage_data();
+    void rowStatusRulesHoldInEveryLanguage();
 };
 
 void TranslationsTest::catalogueIsComplete_data()
@@ -138,5 +144,55 @@ void TranslationsTest::catalogueCoversEverySourceText()
              qPrintable(QStringLiteral("missing from the catalogues:\n") + missing.join('\n')));
 }
 
-SONORIFT_TEST_GUILESS_MAIN(TranslationsTest)
+void TranslationsTest::rowStatusRulesHoldInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const QString &code : kCodes)
+        QTest::newRow(qPrintable(code)) << code;
+}
+
+// The queue sets its own texts on a Converting row, and the row decides from its own
+// catalogue whether the bar shows; the two catalogues must agree in every language.
+void TranslationsTest::rowStatusRulesHoldInEveryLanguage()
+{
+    QFETCH(QString, code);
+    QTranslator translator;
+    QVERIFY(
+        translator.load(QStringLiteral(":/translations/translations/Sonorift_%1.qm").arg(code)));
+    QCoreApplication::installTranslator(&translator);
+
+    TrackItemWidget row(TrackInfo{QStringLiteral("T"), QStringLiteral("A"), {}, {}, {}, {}});
+    // Start from the opposite state, so a rule that leaves the bar alone is caught too.
+    const auto shows = [&row](const QString &status) {
+        row.setProgressVisible(false);
+        row.setStatus(status);
+        return row.progressBar()->isVisibleTo(&row);
+    };
+    const auto hides = [&row](const QString &status) {
+        row.setProgressVisible(true);
+        row.setStatus(status);
+        return !row.progressBar()->isVisibleTo(&row);
+    };
+    const auto tr = [](const char *context, const char *text) {
+        return QCoreApplication::translate(context, text);
+    };
+    QStringList wrong;
+    for (const char *text : {"Waiting to download...", "Downloading..."}) {
+        if (!shows(tr("MainWindow", text)))
+            wrong << QStringLiteral("MainWindow \"%1\" should show the bar")
+                         .arg(tr("MainWindow", text));
+    }
+    if (!shows(tr("ProcessRunner", "Downloading...")))
+        wrong << QStringLiteral("ProcessRunner \"%1\" should show the bar")
+                     .arg(tr("ProcessRunner", "Downloading..."));
+    for (const char *text : {"Download completed", "Download failed"}) {
+        if (!hides(tr("MainWindow", text)))
+            wrong << QStringLiteral("MainWindow \"%1\" should hide the bar")
+                         .arg(tr("MainWindow", text));
+    }
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+SONORIFT_TEST_MAIN(TranslationsTest)
 #include "tst_translations.moc"

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    libgl-dev libcurl4-openssl-dev
+    qt6-translations-l10n libgl-dev libcurl4-openssl-dev
     ffmpeg yt-dlp
     xvfb xauth fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )

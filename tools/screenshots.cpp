@@ -6,6 +6,9 @@
 #include "app/mainwindow.h"
 #include "app/mainwindowform.h"
 #include "app/nofocusrectstyle.h"
+#include "pipeline/formatdialog.h"
+#include "pipeline/settingsdialog.h"
+#include "updater/ytdlpupdatedialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +65,8 @@ int main(int argc, char *argv[])
         QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
             .setValue(QStringLiteral("language"), language);
     QTranslator translator;
-    const QString code = LanguageChoice::applyAtStartup(translator);
+    QTranslator qtTranslator;
+    const QString code = LanguageChoice::applyAtStartup(translator, qtTranslator);
 
     MainWindow window;
     window.move(20, 20);
@@ -112,6 +116,23 @@ int main(int argc, char *argv[])
         });
         menuButton->showMenu();
         settle();
+    }
+
+    // The dialogs, each shown over the window.
+    const auto shootDialog = [&](QDialog *dialog, const QString &name) {
+        dialog->show();
+        settle();
+        ok &= save(dialog, prefix + name + QStringLiteral(".png"));
+        dialog->close();
+    };
+    {
+        FormatDialog format(&window);
+        shootDialog(&format, QStringLiteral("format-dialog"));
+        SettingsDialog settings(3, &window);
+        shootDialog(&settings, QStringLiteral("settings-dialog"));
+        auto *update = new YtDlpUpdateDialog(&window); // deletes itself when closed
+        update->setProgress(42);
+        shootDialog(update, QStringLiteral("update-dialog"));
     }
 
     QTimer::singleShot(600, &window, [&] {

@@ -176,7 +176,7 @@ Füge auf der Seite „Musik“ Links hinzu</translation>
     </message>
     <message>
         <source>Browse</source>
-        <translation>Durchsuchen</translation>
+        <translation>Auswählen</translation>
     </message>
     <message>
         <source>Start Download</source>
@@ -282,11 +282,11 @@ Mögliche Gründe:
     </message>
     <message>
         <source>Waiting to download...</source>
-        <translation>Wartet auf Download...</translation>
+        <translation>Warten auf Download...</translation>
     </message>
     <message>
         <source>Downloading...</source>
-        <translation>Wird heruntergeladen...</translation>
+        <translation>Download läuft...</translation>
     </message>
     <message>
         <source>Download completed</source>
@@ -319,7 +319,7 @@ Alle laufenden Downloads werden abgebrochen.</translation>
     </message>
     <message>
         <source>Downloading...</source>
-        <translation>Wird heruntergeladen...</translation>
+        <translation>Download läuft...</translation>
     </message>
     <message>
         <source>启动 yt-dlp 失败: %1</source>

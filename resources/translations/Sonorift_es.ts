@@ -282,7 +282,7 @@ Posibles causas:
     </message>
     <message>
         <source>Waiting to download...</source>
-        <translation>Esperando descarga...</translation>
+        <translation>En espera de descarga...</translation>
     </message>
     <message>
         <source>Downloading...</source>

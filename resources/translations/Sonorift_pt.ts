@@ -286,7 +286,7 @@ Possíveis causas:
     </message>
     <message>
         <source>Downloading...</source>
-        <translation>Baixando...</translation>
+        <translation>Download em andamento...</translation>
     </message>
     <message>
         <source>Download completed</source>
@@ -319,7 +319,7 @@ Todos os downloads ativos serão cancelados.</translation>
     </message>
     <message>
         <source>Downloading...</source>
-        <translation>Baixando...</translation>
+        <translation>Download em andamento...</translation>
     </message>
     <message>
         <source>启动 yt-dlp 失败: %1</source>
