@@ -7,7 +7,7 @@
 #include "pipeline/toolpaths.h"
 #include "tests/support/mediaprobe.h"
 #include "tests/support/modalanswerer.h"
-#include "tests/support/processinspector.h"
+#include "tests/support/childprocesses.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 
@@ -150,7 +150,7 @@ void BatchTest::cleanup()
     window.reset();
     delete server;
     server = nullptr;
-    QTRY_VERIFY(ProcessInspector::descendants().isEmpty());
+    QTRY_VERIFY(ChildProcesses::descendants().isEmpty());
 }
 
 void BatchTest::startBatch(const QString &links)
@@ -450,7 +450,7 @@ void BatchTest::closingAsksAndEndsEveryJob()
     startBatch(kAlbum);
     QCOMPARE(window->activeDownloadCount(), 2);
     QCOMPARE(window->waitingCount(), 5);
-    QTRY_COMPARE(ProcessInspector::descendants("yt-dlp").size(), 2);
+    QTRY_COMPARE(ChildProcesses::descendants("yt-dlp").size(), 2);
 
     ModalAnswerer answerer;
     answerer.answerMessageBox(QMessageBox::No);
@@ -460,13 +460,13 @@ void BatchTest::closingAsksAndEndsEveryJob()
     QVERIFY(answerer.seenTexts().last().startsWith("There are 7 downloads in progress."));
     QVERIFY(window->isVisible());
     QCOMPARE(window->activeDownloadCount(), 2);
-    QCOMPARE(ProcessInspector::descendants("yt-dlp").size(), 2);
+    QCOMPARE(ChildProcesses::descendants("yt-dlp").size(), 2);
 
     answerer.answerMessageBox(QMessageBox::Yes);
     QVERIFY(window->close());
     QVERIFY(answerer.allAnswered());
     window.reset();
-    QTRY_VERIFY(ProcessInspector::descendants().isEmpty());
+    QTRY_VERIFY(ChildProcesses::descendants().isEmpty());
     QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
 }
 

@@ -1,7 +1,7 @@
 #include "pipeline/processrunner.h"
 #include "pipeline/toolpaths.h"
 #include "tests/support/mediaprobe.h"
-#include "tests/support/processinspector.h"
+#include "tests/support/childprocesses.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 
@@ -386,10 +386,10 @@ void ProcessRunnerTest::releasingJobEndsItsProcessTree()
             return pids.size() == 2;
         }(),
         10000);
-    QVERIFY(ProcessInspector::isAlive(pids[0]));
-    QVERIFY(ProcessInspector::isAlive(pids[1]));
+    QVERIFY(ChildProcesses::isAlive(pids[0]));
+    QVERIFY(ChildProcesses::isAlive(pids[1]));
     delete job;
-    QTRY_VERIFY(!ProcessInspector::isAlive(pids[0]) && !ProcessInspector::isAlive(pids[1]));
+    QTRY_VERIFY(!ChildProcesses::isAlive(pids[0]) && !ChildProcesses::isAlive(pids[1]));
     // The half-written file goes with the job's private folder.
     QVERIFY(!QFileInfo::exists(work));
     QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -448,13 +448,13 @@ void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
     QList<qint64> converters;
     QTRY_VERIFY_WITH_TIMEOUT(
         !finished.isEmpty() ||
-            !(converters = ProcessInspector::descendants(QStringLiteral("ffmpeg"))).isEmpty(),
+            !(converters = ChildProcesses::descendants(QStringLiteral("ffmpeg"))).isEmpty(),
         30000);
     QVERIFY2(finished.isEmpty(), qPrintable(finished.value(0).value(1).toString()));
-    const QList<qint64> tools = ProcessInspector::descendants(QStringLiteral("yt-dlp"));
+    const QList<qint64> tools = ChildProcesses::descendants(QStringLiteral("yt-dlp"));
     delete job;
     for (qint64 pid : converters + tools)
-        QTRY_VERIFY2(!ProcessInspector::isAlive(pid), qPrintable(QString::number(pid)));
+        QTRY_VERIFY2(!ChildProcesses::isAlive(pid), qPrintable(QString::number(pid)));
     QVERIFY(!QFileInfo::exists(work));
     QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());

@@ -78,12 +78,12 @@ ByteRange parseRange(const QByteArray &header, qint64 total)
     const QByteArray value = header.trimmed();
     if (!value.startsWith("bytes=") || value.contains(','))
         return range;
-    const QByteArray spec = value.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray requested = value.mid(6).trimmed();
+    const qsizetype dash = requested.indexOf('-');
     if (dash < 0)
         return range;
-    const QByteArray from = spec.left(dash).trimmed();
-    const QByteArray to = spec.mid(dash + 1).trimmed();
+    const QByteArray from = requested.left(dash).trimmed();
+    const QByteArray to = requested.mid(dash + 1).trimmed();
     bool fromOk = true;
     bool toOk = true;
     if (from.isEmpty()) {

@@ -5,7 +5,7 @@
 
 // Looks at running processes through /proc (Linux), for tests that check that no child
 // process outlives its owner.
-class ProcessInspector
+class ChildProcesses
 {
 public:
     static bool isAlive(qint64 pid);

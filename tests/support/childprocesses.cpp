@@ -1,4 +1,4 @@
-#include "tests/support/processinspector.h"
+#include "tests/support/childprocesses.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,13 +34,13 @@ bool readProc(qint64 pid, ProcInfo &info)
 
 } // namespace
 
-bool ProcessInspector::isAlive(qint64 pid)
+bool ChildProcesses::isAlive(qint64 pid)
 {
     ProcInfo info;
     return readProc(pid, info) && info.state != QLatin1Char('Z');
 }
 
-QList<qint64> ProcessInspector::descendants(const QString &comm)
+QList<qint64> ChildProcesses::descendants(const QString &comm)
 {
     QHash<qint64, ProcInfo> all;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
