@@ -25,7 +25,10 @@ test: build
 
 bench: build
 	cmake --build $(BUILD_DIR) --target bench
-	$(BUILD_DIR)/bench/bench_convertedlist
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/bench_convertedlist
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/bench_catalog 3
+	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/bench_startup 10
+	$(BUILD_DIR)/bench/bench_pipeline --rounds 3
 
 screenshots: build
 	tools/screenshot.sh $(BUILD_DIR)

@@ -1,5 +1,6 @@
 #include "lists/trackrowwidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
 #include <QDesktopServices>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -20,10 +22,13 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 constexpr int CoverSize = 60;
 
+// One sheet for the row and its children: a per-child sheet costs a style of its own.
 const char kRowStyle[] = R"(
 QWidget#TrackRowWidget {
     border-bottom: 1px solid #e6eaf2;
@@ -35,30 +40,20 @@ QWidget#TrackRowWidget:hover {
     background-color: #f8f9fa;
     border: 1px solid #d0d7de;
 }
-)";
-
-const char kCheckBoxStyle[] = R"(
-QCheckBox { spacing: 0px; padding-left: 2px; }
-QCheckBox::indicator {
+QCheckBox#checkBox { spacing: 0px; padding-left: 2px; }
+QCheckBox#checkBox::indicator {
     width: 15px;
     height: 15px;
     border: 1px solid #9ca3af;
     background-color: white;
     border-radius: 3px;
 }
-QCheckBox::indicator:checked { background-color: #4f46e5; border: 1px solid #4f46e5; }
-QCheckBox::indicator:hover { border: 1px solid #6366f1; }
-)";
-
-const char kCoverStyle[] =
-    "background-color: #f0f0f0; border-radius: 6px; border: 1px solid #e0e0e0;";
-const char kNoteStyle[] = "font-size: 30px; background: #f0f0f0;";
-const char kTitleStyle[] = "font-size: 12px; font-weight: 400; color: #333;";
-const char kDetailStyle[] = "font-size: 11px; color: #666;";
-const char kDurationStyle[] = "font-size: 11px; color: #999;";
-
-const char kOpenFolderStyle[] = R"(
-QPushButton {
+QCheckBox#checkBox::indicator:checked { background-color: #4f46e5; border: 1px solid #4f46e5; }
+QCheckBox#checkBox::indicator:hover { border: 1px solid #6366f1; }
+QLabel#labelTitle { font-size: 12px; font-weight: 400; color: #333; }
+QLabel#labelArtist, QLabel#labelAlbum { font-size: 11px; color: #666; }
+QLabel#labelDuration { font-size: 11px; color: #999; }
+QPushButton#btnOpenFolder {
     color: white;
     background-color: #2196F3;
     border: none;
@@ -66,14 +61,30 @@ QPushButton {
     font-size: 12px;
     padding: 6px 12px;
 }
-QPushButton:hover { background-color: #1976D2; color: white; }
-QPushButton:pressed { background-color: #0D47A1; }
+QPushButton#btnOpenFolder:hover { background-color: #1976D2; color: white; }
+QPushButton#btnOpenFolder:pressed { background-color: #0D47A1; }
+QPushButton#btnDelete { border: none; background: transparent; padding: 4px; }
+QPushButton#btnDelete:hover { background: #ffe9e0; border-radius: 4px; }
 )";
 
-const char kDeleteStyle[] = R"(
-QPushButton { border: none; background: transparent; padding: 4px; }
-QPushButton:hover { background: #ffe9e0; border-radius: 4px; }
-)";
+// The cover keeps a sheet of its own: the note fallback replaces it as a whole.
+const char kCoverStyle[] =
+    "background-color: #f0f0f0; border-radius: 6px; border: 1px solid #e0e0e0;";
+const char kNoteStyle[] = "font-size: 30px; background: #f0f0f0;";
+
+// Building the standard icon decodes every size of it; rows share one copy.
+QIcon trashIcon(const QStyle *style)
+{
+    static std::optional<QIcon> cached;
+    static const QStyle *cachedFor = nullptr;
+    if (!cached || cachedFor != style) {
+        if (!cached)
+            qAddPostRoutine([] { cached.reset(); });
+        cached = style->standardIcon(QStyle::SP_TrashIcon);
+        cachedFor = style;
+    }
+    return *cached;
+}
 
 QString noteText()
 {
@@ -101,7 +112,6 @@ TrackRowWidget::TrackRowWidget(QWidget *parent)
     , ui(std::make_unique<Form>())
 {
     setupForm();
-    networkManager = new QNetworkAccessManager(this);
     applyStyle();
 
     qDebug().noquote() << "📋 创建TrackRowWidget，复选框状态:" << ui->checkBox->isChecked();
@@ -140,7 +150,6 @@ void TrackRowWidget::setupForm()
     ui->checkBox = new QCheckBox(this);
     ui->checkBox->setObjectName(QStringLiteral("checkBox"));
     ui->checkBox->setMinimumSize(20, 18);
-    ui->checkBox->setStyleSheet(QLatin1String(kCheckBoxStyle));
     ui->horizontalLayout->addWidget(ui->checkBox);
 
     ui->labelCover = new QLabel(this);
@@ -193,7 +202,6 @@ void TrackRowWidget::setupForm()
     ui->btnOpenFolder->setMinimumSize(60, 28);
     ui->btnOpenFolder->setMaximumSize(60, 25);
     ui->btnOpenFolder->setFont(buttonFont);
-    ui->btnOpenFolder->setStyleSheet(QLatin1String(kOpenFolderStyle));
     ui->horizontalLayout->addWidget(ui->btnOpenFolder);
 
     ui->btnDelete = new QPushButton(this);
@@ -212,12 +220,7 @@ void TrackRowWidget::setupForm()
 void TrackRowWidget::applyStyle()
 {
     ui->labelCover->setStyleSheet(QLatin1String(kCoverStyle));
-    ui->labelTitle->setStyleSheet(QLatin1String(kTitleStyle));
-    ui->labelArtist->setStyleSheet(QLatin1String(kDetailStyle));
-    ui->labelAlbum->setStyleSheet(QLatin1String(kDetailStyle));
-    ui->labelDuration->setStyleSheet(QLatin1String(kDurationStyle));
-    ui->btnDelete->setStyleSheet(QLatin1String(kDeleteStyle));
-    ui->btnDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    ui->btnDelete->setIcon(trashIcon(QApplication::style()));
 }
 
 void TrackRowWidget::setTitle(const QString &title)
@@ -253,6 +256,9 @@ void TrackRowWidget::setCoverUrl(const QString &source)
         return;
     }
 
+    // Created on the first remote cover only; most rows never need one.
+    if (!networkManager)
+        networkManager = new QNetworkAccessManager(this);
     QNetworkReply *reply = networkManager->get(QNetworkRequest(QUrl(source)));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onImageDownloaded(reply); });
     connect(reply, &QNetworkReply::errorOccurred, this, [this, reply] {
