@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build run test bench screenshots lupdate clean
+.PHONY: all deps configure build run test bench fuzz screenshots lupdate clean
 
 all: build
 
@@ -29,6 +29,21 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/bench_catalog 3
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/bench_startup 10
 	$(BUILD_DIR)/bench/bench_pipeline --rounds 3
+
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS := fuzz_links fuzz_catalog_json fuzz_ytdlp_output fuzz_filename fuzz_updater
+
+# libFuzzer targets with clang, each run for FUZZ_SECONDS on a copy of its seed corpus.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS)
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	    rm -rf build-fuzz/corpus/$$t && mkdir -p build-fuzz/corpus/$$t build-fuzz/artifacts; \
+	    cp tests/fuzz/corpus/$$t/* build-fuzz/corpus/$$t/; \
+	    echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	    build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 \
+	        -artifact_prefix=build-fuzz/artifacts/$$t- build-fuzz/corpus/$$t; \
+	done
 
 screenshots: build
 	tools/screenshot.sh $(BUILD_DIR)

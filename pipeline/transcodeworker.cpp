@@ -182,16 +182,37 @@ QString TranscodeWorker::sanitizedFileName(const QString &title)
 {
     static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*]"));
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    static const QRegularExpression control(QStringLiteral("[\\x{0}-\\x{1f}\\x{7f}-\\x{9f}]"));
+    static const QRegularExpression onlyDots(QStringLiteral("^\\.+$"));
     QString name = title;
     name.replace(forbidden, QStringLiteral("_"));
     name.replace(whitespace, QStringLiteral(" "));
+    name.replace(control, QStringLiteral("_"));
     name = name.trimmed();
-    if (name.isEmpty())
+    if (name.isEmpty() || onlyDots.match(name).hasMatch())
         return QStringLiteral("download");
+    // 200 characters, and room for " (999).flac" within the usual 255-byte limit.
     constexpr int kMaxLength = 200;
+    constexpr int kMaxUtf8Bytes = 240;
     if (name.size() > kMaxLength)
-        // Never keep half of a surrogate pair.
-        name.truncate(name.at(kMaxLength - 1).isHighSurrogate() ? kMaxLength - 1 : kMaxLength);
+        name.truncate(kMaxLength);
+    while (name.toUtf8().size() > kMaxUtf8Bytes)
+        name.chop(1);
+    // Never keep half of a surrogate pair, nor a space or dots-only name the cut left.
+    if (!name.isEmpty() && name.back().isHighSurrogate())
+        name.chop(1);
+    name = name.trimmed();
+    if (name.isEmpty() || onlyDots.match(name).hasMatch())
+        return QStringLiteral("download");
+#ifdef Q_OS_WIN
+    // Device names stay devices even with an extension ("CON.txt").
+    static const QRegularExpression reserved(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\.|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch device = reserved.match(name);
+    if (device.hasMatch())
+        name.insert(device.capturedEnd(1), QLatin1Char('_'));
+#endif
     return name;
 }
 
