@@ -1,7 +1,7 @@
 #include "pipeline/processrunner.h"
 #include "pipeline/toolpaths.h"
-#include "tests/support/mediaprobe.h"
 #include "tests/support/childprocesses.h"
+#include "tests/support/mediaprobe.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 
@@ -449,7 +449,7 @@ void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
     QTRY_VERIFY_WITH_TIMEOUT(
         !finished.isEmpty() ||
             !(converters = ChildProcesses::descendants(QStringLiteral("ffmpeg"))).isEmpty(),
-        30000);
+        90000); // slow under load and sanitizers
     QVERIFY2(finished.isEmpty(), qPrintable(finished.value(0).value(1).toString()));
     const QList<qint64> tools = ChildProcesses::descendants(QStringLiteral("yt-dlp"));
     delete job;
