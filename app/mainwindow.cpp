@@ -439,6 +439,7 @@ void MainWindow::processLinks(const QString &text)
     qDebug().noquote() << "找到" << count << "个有效的Spotify URL";
 
     parsing = true;
+    closedWhileParsing = false;
     ui->stackedWidget->setCurrentWidget(ui->downloadingpage);
     ui->btnDownloading->setChecked(true);
     showParsingStatus(true, count);
@@ -460,6 +461,10 @@ void MainWindow::processLinks(const QString &text)
     qDebug().noquote() << "总共解析到歌曲数量:" << parsedTracks.size();
     showParsingStatus(false, 0);
     parsing = false;
+    if (closedWhileParsing) {
+        qDebug().noquote() << "⏹️ 窗口已关闭，不再开始下载";
+        return;
+    }
 
     if (!parsedTracks.isEmpty()) {
         qDebug().noquote() << "✅ 解析完成！共解析到" << parsedTracks.size() << "首歌曲，来自"
@@ -740,6 +745,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         activeDownloads = 0;
         QCoreApplication::processEvents();
     }
+    closedWhileParsing = parsing;
     QMainWindow::closeEvent(event);
 }
 

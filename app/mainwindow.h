@@ -128,6 +128,7 @@ private:
     QLabel *parsingStatusLabel = nullptr;
     // A second Start Download while links are still being resolved is refused.
     bool parsing = false;
+    bool closedWhileParsing = false; // a batch resolved after the close must not start
     QLabel *emptyStateLabel = nullptr;
     QLabel *emptyIconLabel = nullptr;
 };

@@ -143,6 +143,9 @@ QStringList ProcessRunner::argumentsFor(const QString &query, const QString &for
 void ProcessRunner::startDownload()
 {
     QDir().mkpath(outputDir);
+    // A restart after the folder was removed needs a new private folder.
+    if (workDir && !QFileInfo(workDir->path()).isDir())
+        workDir.reset();
     if (!workDir) {
         workDir = std::make_unique<QTemporaryDir>(
             QDir(outputDir).filePath(QStringLiteral(".sonorift-XXXXXX")));

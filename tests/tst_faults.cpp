@@ -1,0 +1,407 @@
+// A batch meeting faults: an unusable, vanishing or full output folder, tools killed
+// mid-run, a catalogue that drops connections and the window closed at every stage.
+#include "app/mainwindow.h"
+#include "app/mainwindowform.h"
+#include "lists/trackitemwidget.h"
+#include "pipeline/processrunner.h"
+#include "pipeline/toolpaths.h"
+#include "tests/support/childprocesses.h"
+#include "tests/support/mediaprobe.h"
+#include "tests/support/modalanswerer.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testhttpserver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+#include <signal.h>
+#include <unistd.h>
+
+using Response = TestHttpServer::Response;
+
+namespace {
+
+const QString kAlbum = QStringLiteral("https://music.apple.com/us/album/night-drive/100");
+const QString kSong = QStringLiteral("https://music.apple.com/us/song/solo/200");
+
+QByteArray albumAnswer(int tracks)
+{
+    QByteArray songs;
+    for (int i = 1; i <= tracks; ++i) {
+        if (i > 1)
+            songs += ',';
+        songs += "{\"attributes\": {\"name\": \"Track " + QByteArray::number(i) +
+                 "\", \"artistName\": \"The Lanterns\", \"durationInMillis\": 200000}}";
+    }
+    return "{\"data\": [{\"attributes\": {\"name\": \"Night Drive\", \"artistName\": \"The "
+           "Lanterns\"}, \"relationships\": {\"tracks\": {\"data\": [" +
+           songs + "]}}}]}";
+}
+
+const QByteArray kSongAnswer = "{\"data\": [{\"attributes\": {\"name\": \"Solo\", \"artistName\": "
+                               "\"Ivy\", \"albumName\": \"Singles\", \"durationInMillis\": "
+                               "61000}}]}";
+
+// How each job of the batch ended, as the window logs it (its row goes with the batch).
+QStringList g_outcomes;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordOutcomes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QStringLiteral("[Download failed] error: ")))
+        g_outcomes << message.mid(25);
+    else if (message.startsWith(QStringLiteral("[Download finished] title: ")))
+        g_outcomes << QStringLiteral("Download completed");
+    g_previousHandler(type, context, message);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+} // namespace
+
+class FaultsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void outputFolderFaults_data();
+    void outputFolderFaults();
+    void toolKilled_data();
+    void toolKilled();
+    void catalogueDrops_data();
+    void catalogueDrops();
+    void windowClosed_data();
+    void windowClosed();
+
+private:
+    void startBatch(const QString &links);
+    int runCount() const;
+    // Every finished file is whole and no private work folder is left behind.
+    void verifyOutputClean(const QString &folder) const;
+    // Where the single job of the batch ended, checked against its row while it stays.
+    QString endedStatus() const;
+
+    QTemporaryDir scratch;
+    QString audio;
+    QString output;
+    QString logPath;
+    QString mounted;
+    TestHttpServer *server = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+void FaultsTest::initTestCase()
+{
+    QVERIFY(scratch.isValid());
+    audio = scratch.filePath("tone.mp3");
+    QVERIFY(MediaProbe::makeTone(audio, 1.0));
+    const QString target = ToolPaths::perUserToolPath();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QVERIFY(QFile::copy(SONORIFT_SOURCE_DIR "/tests/fixtures/yt-dlp-standin.sh", target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ProcessRunner::setRetryBaseDelayForTesting(20);
+    g_previousHandler = qInstallMessageHandler(recordOutcomes);
+}
+
+void FaultsTest::cleanupTestCase()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
+
+void FaultsTest::init()
+{
+    static int run = 0;
+    ++run;
+    output = scratch.filePath(QStringLiteral("out%1").arg(run));
+    logPath = scratch.filePath(QStringLiteral("runs%1.log").arg(run));
+    qputenv("STANDIN_AUDIO", audio.toUtf8());
+    qputenv("STANDIN_LOG", logPath.toUtf8());
+    qputenv("STANDIN_DELAY", "0.1");
+    qunsetenv("STANDIN_MODE");
+    qunsetenv("STANDIN_MODE_FILE");
+    qunsetenv("STANDIN_PIDFILE");
+    g_outcomes.clear();
+
+    server = new TestHttpServer(this);
+    QVERIFY(server->listen());
+    server->setRoute("/api/apple_token.php", Response::json("{\"token\": \"faults-token\"}"));
+    server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(3)));
+    server->setRoute("/v1/catalog/us/songs/200", Response::json(kSongAnswer));
+    qputenv("SONORIFT_TOKEN_ENDPOINT_URL", server->url("/api/apple_token.php").toString().toUtf8());
+    qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
+
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(!window->catalogToken().isEmpty());
+    window->form()->editSavePath->setText(output);
+}
+
+void FaultsTest::cleanup()
+{
+    window.reset();
+    delete server;
+    server = nullptr;
+    QTRY_VERIFY(ChildProcesses::descendants().isEmpty());
+    if (!mounted.isEmpty()) {
+        QCOMPARE(QProcess::execute("umount", {mounted}), 0);
+        mounted.clear();
+    }
+}
+
+void FaultsTest::startBatch(const QString &links)
+{
+    window->form()->editLinkInput->setPlainText(links);
+    ModalAnswerer answerer;
+    answerer.acceptDialog(); // the format dialog: MP3, best quality
+    window->onStartDownloadClicked();
+    QVERIFY(answerer.allAnswered());
+}
+
+int FaultsTest::runCount() const
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    int runs = 0;
+    for (const QByteArray &line : log.readAll().split('\n'))
+        runs += line.split(' ').size() > 1 && !line.contains(" END ");
+    return runs;
+}
+
+void FaultsTest::verifyOutputClean(const QString &folder) const
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        QVERIFY2(!entry.fileName().startsWith(".sonorift-"), qPrintable(entry.filePath()));
+        if (entry.suffix() == "mp3")
+            QVERIFY2(MediaProbe(entry.filePath()).isValid(), qPrintable(entry.filePath()));
+    }
+}
+
+QString FaultsTest::endedStatus() const
+{
+    if (g_outcomes.size() != 1)
+        return QStringLiteral("outcomes: ") + g_outcomes.join(QStringLiteral(" | "));
+    const QList<TrackItemWidget *> &rows = window->convertingRows();
+    if (!rows.isEmpty() && rows.first()->status() != g_outcomes.first())
+        return QStringLiteral("row shows: ") + rows.first()->status();
+    return g_outcomes.first();
+}
+
+void FaultsTest::outputFolderFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("expected"); // a prefix of the final status
+    QTest::newRow("below a regular file") << "file"
+                                          << "Cannot write to the output folder";
+    QTest::newRow("removed mid-run") << "removed"
+                                     << "Download completed";
+    QTest::newRow("full file system") << "full"
+                                      << "Download failed";
+}
+
+void FaultsTest::outputFolderFaults()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, expected);
+    if (fault == "file") {
+        QVERIFY(writeFile(scratch.filePath("afile"), "not a folder"));
+        output = scratch.filePath("afile/out");
+    } else if (fault == "removed") {
+        qputenv("STANDIN_DELAY", "3");
+    } else if (fault == "full") {
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        const QString point = scratch.filePath("smallfs");
+        QVERIFY(QDir().mkpath(point));
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", point});
+        if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+            QSKIP("mount -t tmpfs is not allowed here");
+        mounted = point;
+        output = QDir(point).filePath("out");
+        QVERIFY(QDir().mkpath(output));
+        QFile filler(QDir(point).filePath("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+    }
+    window->form()->editSavePath->setText(output);
+
+    startBatch(kSong);
+    if (fault == "removed") {
+        // The run is logged before the stand-in pauses, so the folder goes mid-run.
+        QTRY_COMPARE(runCount(), 1);
+        QVERIFY(QDir(output).removeRecursively());
+        qputenv("STANDIN_DELAY", "0");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 60000);
+    const QString status = endedStatus();
+    QVERIFY2(!status.isEmpty() && status != "Downloading..." &&
+                 status != "Processing metadata..." && status != "Waiting to download...",
+             qPrintable(status));
+    QVERIFY2(status.startsWith(expected), qPrintable(status));
+    qInfo().noquote() << fault << "ended in:" << status;
+    verifyOutputClean(output);
+}
+
+void FaultsTest::toolKilled_data()
+{
+    QTest::addColumn<bool>("killChild"); // yt-dlp's own child rather than yt-dlp
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("yt-dlp killed") << false << int(SIGKILL) << "Download completed" << 2;
+    QTest::newRow("yt-dlp terminated") << false << int(SIGTERM) << "Download completed" << 2;
+    QTest::newRow("its child killed") << true << int(SIGKILL) << "Downloaded file not found" << 1;
+}
+
+void FaultsTest::toolKilled()
+{
+    QFETCH(bool, killChild);
+    QFETCH(int, signal);
+    QFETCH(QString, expected);
+    QFETCH(int, runs);
+    const QString modeFile = output + ".mode";
+    const QString pidFile = output + ".pids";
+    QVERIFY(writeFile(modeFile, "hang-with-child"));
+    qputenv("STANDIN_MODE_FILE", modeFile.toUtf8());
+    qputenv("STANDIN_PIDFILE", pidFile.toUtf8());
+
+    startBatch(kSong);
+    QStringList pids;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QFile file(pidFile);
+            pids = file.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                       : QStringList();
+            return pids.size() == 2;
+        }(),
+        20000);
+    QVERIFY(writeFile(modeFile, "audio")); // what a restart will do
+    QCOMPARE(::kill(pids.at(killChild ? 1 : 0).toInt(), signal), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 60000);
+    QCOMPARE(endedStatus(), expected);
+    QCOMPARE(runCount(), runs);
+    if (expected == "Download completed")
+        QVERIFY(MediaProbe(QDir(output).filePath("Solo.mp3")).isValid());
+    verifyOutputClean(output);
+}
+
+void FaultsTest::catalogueDrops_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("album, at once") << kAlbum << "/v1/catalog/us/albums/100" << 0;
+    QTest::newRow("album, after a pause") << kAlbum << "/v1/catalog/us/albums/100" << 300;
+    QTest::newRow("song, at once") << kSong << "/v1/catalog/us/songs/200" << 0;
+}
+
+void FaultsTest::catalogueDrops()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, route);
+    QFETCH(int, delayMs);
+    Response dropped = Response::withMode(Response::Mode::Close);
+    dropped.delayMs = delayMs;
+    server->setRoute(route, dropped);
+
+    window->form()->editLinkInput->setPlainText(link);
+    ModalAnswerer answerer;
+    answerer.acceptDialog();
+    answerer.answerMessageBox(QMessageBox::Ok);
+    window->onStartDownloadClicked();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("解析失败"));
+    QVERIFY(server->requestCount(route) >= 1);
+    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->homepage);
+    QCOMPARE(window->activeDownloadCount(), 0);
+    QCOMPARE(runCount(), 0);
+}
+
+void FaultsTest::windowClosed_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("during parsing") << "parsing";
+    QTest::newRow("during downloads") << "downloading";
+    QTest::newRow("during transcoding") << "transcoding";
+}
+
+void FaultsTest::windowClosed()
+{
+    QFETCH(QString, stage);
+    if (stage == "parsing") {
+        Response slow = Response::json(albumAnswer(3));
+        slow.delayMs = 1500;
+        server->setRoute("/v1/catalog/us/albums/100", slow);
+        bool closed = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (window->isParsing() && !closed)
+                closed = window->close();
+        });
+        closer.start(20);
+        startBatch(kAlbum);
+        closer.stop();
+        QVERIFY(closed);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->activeDownloadCount(), 0);
+        QCOMPARE(window->waitingCount(), 0);
+        QCOMPARE(runCount(), 0);
+        QCOMPARE(ChildProcesses::descendants("yt-dlp"), QList<qint64>());
+    } else {
+        if (stage == "downloading") {
+            qputenv("STANDIN_DELAY", "60");
+            startBatch(kAlbum);
+            QTRY_COMPARE(ChildProcesses::descendants("yt-dlp").size(), 3);
+        } else {
+            // Long enough that ffmpeg is still converting when the window closes.
+            const QString longAudio = scratch.filePath("long.mp3");
+            if (!QFileInfo::exists(longAudio))
+                QVERIFY(MediaProbe::makeTone(longAudio, 600.0));
+            qputenv("STANDIN_AUDIO", longAudio.toUtf8());
+            qputenv("STANDIN_DELAY", "0");
+            startBatch(kSong);
+            QTRY_VERIFY_WITH_TIMEOUT(!ChildProcesses::descendants("ffmpeg").isEmpty(), 30000);
+        }
+        ModalAnswerer answerer;
+        answerer.answerMessageBox(QMessageBox::Yes);
+        QVERIFY(window->close());
+        QVERIFY(answerer.allAnswered());
+        QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Downloads in Progress"));
+    }
+    window.reset();
+    QTRY_VERIFY(ChildProcesses::descendants().isEmpty());
+    verifyOutputClean(output);
+    QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
+}
+
+SONORIFT_TEST_MAIN(FaultsTest)
+#include "tst_faults.moc"
