@@ -109,6 +109,15 @@ QTextEdit {
 QTextEdit:focus { border: 2px solid #6366f1; }
 )";
 
+// The Converting page with the window's rounded bottom-right corner; set by the frame and
+// again whenever a batch fills the page.
+const char kConvertingPageStyle[] =
+    "QWidget#downloadingpage { background: #ffffff; border-bottom-right-radius: 10px; }";
+const char kTrackScrollStyle[] =
+    "QScrollArea#scrollTrackList { border: none; background: #ffffff; "
+    "border-bottom-right-radius: 10px; }"
+    "QWidget#scrollAreaWidgetContents { background: #ffffff; border-bottom-right-radius: 10px; }";
+
 const char kAboutStyle[] = R"(
 QMessageBox { background: #ffffff; }
 QMessageBox QLabel { color: #333333; font-size: 13px; }
@@ -584,11 +593,8 @@ void MainWindow::startDownloadQueue()
 {
     if (parsingStatusLabel)
         parsingStatusLabel->hide();
-    ui->downloadingpage->setStyleSheet(QStringLiteral(
-        "QWidget#downloadingpage { background: #ffffff; border-bottom-right-radius: 10px; }"));
-    ui->scrollTrackList->setStyleSheet(
-        QStringLiteral("QScrollArea#scrollTrackList { border: none; background: #ffffff; "
-                       "border-bottom-right-radius: 10px; }"));
+    ui->downloadingpage->setStyleSheet(QLatin1String(kConvertingPageStyle));
+    ui->scrollTrackList->setStyleSheet(QLatin1String(kTrackScrollStyle));
     ui->widgetTrackList->setStyleSheet(
         QStringLiteral("QWidget#widgetTrackList { background: transparent; }"));
     ui->scrollTrackList->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -866,13 +872,8 @@ void MainWindow::setUpFrame()
     ui->homepage->setStyleSheet(QStringLiteral("QWidget#homepage { %1 }").arg(pageGradient));
     ui->downloadedpage->setStyleSheet(
         QStringLiteral("QWidget#downloadedpage { %1 }").arg(pageGradient));
-    ui->downloadingpage->setStyleSheet(QStringLiteral(
-        "QWidget#downloadingpage { background: #ffffff; border-bottom-right-radius: 10px; }"));
-    ui->scrollTrackList->setStyleSheet(
-        QStringLiteral("QScrollArea#scrollTrackList { border: none; background: #ffffff; "
-                       "border-bottom-right-radius: 10px; }"
-                       "QWidget#scrollAreaWidgetContents { background: #ffffff; "
-                       "border-bottom-right-radius: 10px; }"));
+    ui->downloadingpage->setStyleSheet(QLatin1String(kConvertingPageStyle));
+    ui->scrollTrackList->setStyleSheet(QLatin1String(kTrackScrollStyle));
 
     WindowFrame::applyNativeFrame(this);
 #ifndef Q_OS_WIN

@@ -3,6 +3,7 @@
 //
 //   bench_convertedlist [records]      (QT_QPA_PLATFORM=offscreen is set if unset)
 #include "app/mainwindow.h"
+#include "bench/firstframeprobe.h"
 #include "lists/tracklistwidget.h"
 
 #include <QApplication>
@@ -28,21 +29,6 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
-}
-
-long residentKiB()
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
-            break;
-    }
-    std::fclose(status);
-    return kib;
 }
 
 } // namespace
@@ -76,7 +62,7 @@ int main(int argc, char *argv[])
     TrackListWidget *list = window.convertedList();
     const int rowsAfterRefresh = list->rows().size();
     settle(50);
-    const long rssFirstPage = residentKiB();
+    const long rssFirstPage = FirstFrameProbe::residentKiB();
 
     QList<double> pageMs;
     QScrollBar *bar = list->scrollArea()->verticalScrollBar();
@@ -93,7 +79,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::processEvents();
     bar->setValue(bar->maximum());
-    const long rssAll = residentKiB();
+    const long rssAll = FirstFrameProbe::residentKiB();
 
     std::printf("records                         %d\n", count);
     std::printf("rows after refresh              %d\n", rowsAfterRefresh);
