@@ -12,6 +12,7 @@
 #include "tests/support/testhttpserver.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -52,6 +53,23 @@ const QByteArray kSongAnswer = "{\"data\": [{\"attributes\": {\"name\": \"Solo\"
                                "\"Ivy\", \"albumName\": \"Singles\", \"durationInMillis\": "
                                "61000}}]}";
 
+// A PCM header followed by silence; sparse, so an hour of input costs no disk.
+void writeSilentWav(const QString &path, quint32 dataBytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    QVERIFY(file.resize(44 + qint64(dataBytes)));
+}
+
 // How each job of the batch ended, as the window logs it (its row goes with the batch).
 QStringList g_outcomes;
 QtMessageHandler g_previousHandler = nullptr;
@@ -88,6 +106,8 @@ private Q_SLOTS:
     void outputFolderFaults();
     void toolKilled_data();
     void toolKilled();
+    void ffmpegKilled_data();
+    void ffmpegKilled();
     void catalogueDrops_data();
     void catalogueDrops();
     void windowClosed_data();
@@ -278,6 +298,39 @@ void FaultsTest::toolKilled_data()
     QTest::newRow("yt-dlp killed") << false << int(SIGKILL) << "Download completed" << 2;
     QTest::newRow("yt-dlp terminated") << false << int(SIGTERM) << "Download completed" << 2;
     QTest::newRow("its child killed") << true << int(SIGKILL) << "Downloaded file not found" << 1;
+}
+
+void FaultsTest::ffmpegKilled_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("killed") << int(SIGKILL);
+    QTest::newRow("terminated") << int(SIGTERM);
+}
+
+// The transcoding ffmpeg dies: the downloaded audio is delivered unconverted under the
+// final name, and no half-written conversion stays behind.
+void FaultsTest::ffmpegKilled()
+{
+    QFETCH(int, signal);
+    const QString longAudio = output + ".wav";
+    writeSilentWav(longAudio, 8000u * 2 * 3600); // an hour: ffmpeg runs for seconds
+    qputenv("STANDIN_AUDIO", longAudio.toUtf8());
+    qputenv("STANDIN_MODE", "audio");
+
+    startBatch(kSong);
+    QList<qint64> ffmpeg; // kept once seen: the wait evaluates its condition more than once
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(ffmpeg.isEmpty() && (ffmpeg = ChildProcesses::descendants("ffmpeg")).isEmpty()), 20000);
+    QCOMPARE(::kill(ffmpeg.first(), signal), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 30000);
+    QCOMPARE(endedStatus(), QStringLiteral("Download completed"));
+    QCOMPARE(runCount(), 1);
+    const QStringList files = QDir(output).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files, QStringList{"Solo.mp3"});
+    QFile delivered(QDir(output).filePath(files.first()));
+    QCOMPARE(delivered.size(), QFileInfo(longAudio).size()); // the download itself, whole
+    verifyOutputClean(output);
 }
 
 void FaultsTest::toolKilled()

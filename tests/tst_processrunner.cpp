@@ -445,11 +445,15 @@ void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
                          QStringLiteral("Long"), QStringLiteral("flac"));
     const QString work = job->workingFolder();
     QSignalSpy finished(job, &ProcessRunner::finished);
+    // yt-dlp also runs short ffmpeg probes; the converter is the one reading the work folder.
+    // Kept once seen, as the wait evaluates its condition more than once.
     QList<qint64> converters;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !finished.isEmpty() ||
-            !(converters = ChildProcesses::descendants(QStringLiteral("ffmpeg"))).isEmpty(),
-        90000); // slow under load and sanitizers
+    const auto converting = [&] {
+        if (converters.isEmpty())
+            converters = ChildProcesses::descendants(QStringLiteral("ffmpeg"), work);
+        return !finished.isEmpty() || !converters.isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(converting(), 90000); // slow under load and sanitizers
     QVERIFY2(finished.isEmpty(), qPrintable(finished.value(0).value(1).toString()));
     const QList<qint64> tools = ChildProcesses::descendants(QStringLiteral("yt-dlp"));
     delete job;

@@ -40,7 +40,13 @@ bool ChildProcesses::isAlive(qint64 pid)
     return readProc(pid, info) && info.state != QLatin1Char('Z');
 }
 
-QList<qint64> ChildProcesses::descendants(const QString &comm)
+static bool commandLineContains(qint64 pid, const QString &argument)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(argument.toLocal8Bit());
+}
+
+QList<qint64> ChildProcesses::descendants(const QString &comm, const QString &argument)
 {
     QHash<qint64, ProcInfo> all;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
@@ -58,7 +64,8 @@ QList<qint64> ChildProcesses::descendants(const QString &comm)
             continue;
         for (qint64 up = it->ppid; up > 1; up = all.value(up).ppid) {
             if (up == self) {
-                found << it.key();
+                if (argument.isEmpty() || commandLineContains(it.key(), argument))
+                    found << it.key();
                 break;
             }
         }

@@ -9,6 +9,8 @@ class ChildProcesses
 {
 public:
     static bool isAlive(qint64 pid);
-    // Living descendants of this process whose command name is `comm` (all when empty).
-    static QList<qint64> descendants(const QString &comm = QString());
+    // Living descendants of this process whose command name is `comm` (all when empty)
+    // and, when `argument` is given, whose command line contains it.
+    static QList<qint64> descendants(const QString &comm = QString(),
+                                     const QString &argument = QString());
 };
