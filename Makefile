@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz screenshots lupdate clean
+.PHONY: all deps configure build run test test-sanitize package test-package bench fuzz screenshots lupdate clean
 
 all: build
 
@@ -28,6 +28,19 @@ test-sanitize: deps
 	cmake -S . -B build-asan -G Ninja -DSONORIFT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_ARGS)
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# The Debian package, built apart: Release, installed under /usr, without the tests.
+package: deps
+	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DSONORIFT_BUILD_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack
+	@ls build-package/sonorift_*.deb
+
+# Installs the package with apt-get, starts the installed program under Xvfb and removes
+# it again (needs root; skipped otherwise).
+test-package: package
+	tools/test-package.sh build-package
 
 bench: build
 	cmake --build $(BUILD_DIR) --target bench

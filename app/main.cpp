@@ -8,6 +8,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Lets the desktop match the window to its application entry and icon (Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.quillon.Sonorift"));
     // The application takes ownership of the style.
     QApplication::setStyle(new NoFocusRectStyle(QApplication::style()));
 

@@ -9,6 +9,7 @@ packages=(
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     qt6-translations-l10n libgl-dev libcurl4-openssl-dev
     ffmpeg yt-dlp
+    desktop-file-utils appstream dpkg-dev x11-utils
     xvfb xauth fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
 
