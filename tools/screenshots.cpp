@@ -1,18 +1,30 @@
 // Drives the real main window under an X server (Xvfb in tools/screenshot.sh) and
-// saves a picture of each page and of the About box.
+// saves a picture of each page (empty, then with a batch in it), the menu, the dialogs
+// and the About box.
 //
 //   sonorift-screenshots <output folder> [language code]
 #include "app/languagechoice.h"
 #include "app/mainwindow.h"
 #include "app/mainwindowform.h"
 #include "app/nofocusrectstyle.h"
+#include "lists/downloadedtrack.h"
+#include "catalog/trackinfo.h"
+#include "lists/trackitemwidget.h"
 #include "pipeline/formatdialog.h"
 #include "pipeline/settingsdialog.h"
 #include "updater/ytdlpupdatedialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QPainter>
+#include <QTextEdit>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -48,6 +60,54 @@ bool saveArea(const QRect &area, const QString &path)
     const bool ok = shot.save(path);
     qInfo().noquote() << (ok ? "saved" : "FAILED") << path;
     return ok;
+}
+
+// A square cover in two colours with the album's initial, saved as a PNG.
+QString makeCover(const QString &folder, const QString &name, const QColor &from,
+                  const QColor &to)
+{
+    QImage image(300, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 300, 300);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QColor(255, 255, 255, 220));
+    QFont font = painter.font();
+    font.setPixelSize(150);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, name.left(1));
+    painter.end();
+    const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
+    image.save(path);
+    return path;
+}
+
+struct DemoTrack
+{
+    const char *title;
+    const char *artist;
+    const char *album;
+    const char *duration;
+    QColor from;
+    QColor to;
+};
+
+const DemoTrack kDemoTracks[] = {
+    {"Night Drive", "The Lanterns", "Night Drive", "3:45", QColor(0x6366f1), QColor(0xec4899)},
+    {"Harbour Lights", "The Lanterns", "Night Drive", "4:12", QColor(0x0ea5e9), QColor(0x6366f1)},
+    {"Paper Moons", "Ivy Marlow", "Paper Moons", "3:08", QColor(0xf59e0b), QColor(0xef4444)},
+    {"Slow Rivers", "Ivy Marlow", "Paper Moons", "5:01", QColor(0x10b981), QColor(0x0ea5e9)},
+    {"Glasshouse", "North Arcade", "Glasshouse", "2:57", QColor(0x8b5cf6), QColor(0x14b8a6)},
+};
+
+// The window and whatever menus stand out of it on the right.
+QRect menuArea(const QWidget &window, const QMenu *menu)
+{
+    QRect area = window.frameGeometry();
+    area.setRight(qMax(area.right(), menu->geometry().right() + 12));
+    return area;
 }
 
 } // namespace
@@ -86,6 +146,68 @@ int main(int argc, char *argv[])
         ok &= save(&window, prefix + name + QStringLiteral(".png"));
     }
 
+    // The same pages with a batch in them: links pasted, rows at every stage, finished files.
+    QTemporaryDir demo;
+    ui->editLinkInput->setPlainText(QStringLiteral(
+        "https://music.apple.com/us/album/night-drive/1712345678\n"
+        "https://music.apple.com/us/album/paper-moons/1698765432?i=1698765440\n"
+        "https://music.apple.com/us/playlist/late-night-mix/pl.u-8aAVZAaCrMv5E1\n"
+        "https://music.apple.com/us/artist/north-arcade/1587654321"));
+    ui->editSavePath->setText(QStringLiteral("/home/user/Music"));
+    ui->btnDownload->click();
+    settle();
+    ok &= save(&window, prefix + QStringLiteral("music-links.png"));
+
+    const auto mainText = [](const char *text) {
+        return QCoreApplication::translate("MainWindow", text);
+    };
+    const QStringList statuses = {
+        mainText("Download completed"),
+        QCoreApplication::translate("TranscodeWorker", "Converting to %1...")
+            .arg(QStringLiteral("MP3")),
+        mainText("Downloading..."),
+        mainText("Downloading..."),
+        mainText("Waiting to download...")};
+    const QList<int> progress = {100, 90, 52, 18, 0};
+    QLayout *rows = ui->widgetTrackList->layout();
+    for (int i = 0; i < 5; ++i) {
+        const DemoTrack &demoTrack = kDemoTracks[i];
+        TrackInfo track;
+        track.title = QString::fromUtf8(demoTrack.title);
+        track.artist = QString::fromUtf8(demoTrack.artist);
+        auto *row = new TrackItemWidget(track, ui->widgetTrackList);
+        row->setTitle(track.title);
+        row->setArtist(track.artist);
+        row->setCover(makeCover(demo.path(), QString::fromUtf8(demoTrack.album), demoTrack.from,
+                                demoTrack.to));
+        row->setProgress(progress.at(i));
+        row->setStatus(statuses.at(i));
+        rows->addWidget(row);
+    }
+    if (auto *vbox = qobject_cast<QBoxLayout *>(rows))
+        vbox->addStretch();
+    for (const char *name : {"emptyStateLabel", "emptyIconLabel"})
+        if (auto *label = window.findChild<QLabel *>(QString::fromLatin1(name)))
+            label->hide();
+    ui->btnDownloading->click();
+    settle();
+    ok &= save(&window, prefix + QStringLiteral("converting-rows.png"));
+
+    for (const DemoTrack &demoTrack : kDemoTracks) {
+        const QString title = QString::fromUtf8(demoTrack.title);
+        const QString file = demo.path() + QStringLiteral("/") + title + QStringLiteral(".mp3");
+        QFile(file).open(QIODevice::WriteOnly);
+        window.recordDownloaded({title, QString::fromUtf8(demoTrack.artist),
+                                 QString::fromUtf8(demoTrack.album),
+                                 QString::fromUtf8(demoTrack.duration),
+                                 makeCover(demo.path(), QString::fromUtf8(demoTrack.album),
+                                           demoTrack.from, demoTrack.to),
+                                 file});
+    }
+    ui->btnDownloaded->click();
+    settle();
+    ok &= save(&window, prefix + QStringLiteral("converted-rows.png"));
+
     ui->btnDownload->click();
     window.resize(1200, 800);
     settle();
@@ -98,13 +220,13 @@ int main(int argc, char *argv[])
     if (menuButton && menuButton->menu()) {
         QMenu *menu = menuButton->menu();
         QTimer::singleShot(500, &window, [&, menu] {
-            ok &= saveArea(QRect(0, 0, 1400, 820), prefix + QStringLiteral("menu.png"));
+            ok &= saveArea(menuArea(window, menu), prefix + QStringLiteral("menu.png"));
             for (QAction *action : menu->actions()) {
                 if (QMenu *sub = action->menu()) {
                     menu->setActiveAction(action);
                     sub->popup(menu->mapToGlobal(menu->actionGeometry(action).topRight()));
                     QTimer::singleShot(400, &window, [&, menu, sub] {
-                        ok &= saveArea(QRect(0, 0, 1400, 820),
+                        ok &= saveArea(menuArea(window, sub),
                                        prefix + QStringLiteral("menu-language.png"));
                         sub->close();
                         menu->close();
