@@ -2,6 +2,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 
 class AppConfigTest : public QObject
@@ -53,7 +54,14 @@ void AppConfigTest::environmentOverridesBuildSetting()
 
 void AppConfigTest::builtInDefaults()
 {
-    QCOMPARE(AppConfig::apiOrigin(), QStringLiteral("https://api.music.apple.com"));
+    // The program carries what the build was configured with, so a maker's build with
+    // another origin passes too ...
+    QCOMPARE(AppConfig::apiOrigin(), QStringLiteral(SONORIFT_CONFIGURED_API_ORIGIN));
+    // ... while the default of that setting stays the catalogue's own origin.
+    QFile cmake(QStringLiteral(SONORIFT_SOURCE_DIR "/CMakeLists.txt"));
+    QVERIFY(cmake.open(QIODevice::ReadOnly));
+    QVERIFY(cmake.readAll().contains(
+        "set(SONORIFT_API_ORIGIN \"https://api.music.apple.com\" CACHE STRING"));
 }
 
 SONORIFT_TEST_GUILESS_MAIN(AppConfigTest)

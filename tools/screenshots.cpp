@@ -146,7 +146,7 @@ int main(int argc, char *argv[])
         ok &= save(&window, prefix + name + QStringLiteral(".png"));
     }
 
-    // The same pages with a batch in them: links pasted, rows at every stage, finished files.
+    // The same pages with a batch in them: links pasted, running and waiting rows, finished files.
     QTemporaryDir demo;
     ui->editLinkInput->setPlainText(QStringLiteral(
         "https://music.apple.com/us/album/night-drive/1712345678\n"
@@ -161,14 +161,12 @@ int main(int argc, char *argv[])
     const auto mainText = [](const char *text) {
         return QCoreApplication::translate("MainWindow", text);
     };
-    const QStringList statuses = {
-        mainText("Download completed"),
-        QCoreApplication::translate("TranscodeWorker", "Converting to %1...")
-            .arg(QStringLiteral("MP3")),
-        mainText("Downloading..."),
-        mainText("Downloading..."),
-        mainText("Waiting to download...")};
-    const QList<int> progress = {100, 90, 52, 18, 0};
+    // As a batch shows them: finished rows leave the page, three jobs run (the default),
+    // the rest wait.
+    const QStringList statuses = {mainText("Downloading..."), mainText("Downloading..."),
+                                  mainText("Downloading..."), mainText("Waiting to download..."),
+                                  mainText("Waiting to download...")};
+    const QList<int> progress = {90, 52, 18, 0, 0};
     QLayout *rows = ui->widgetTrackList->layout();
     for (int i = 0; i < 5; ++i) {
         const DemoTrack &demoTrack = kDemoTracks[i];
