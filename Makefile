@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitize package test-package bench fuzz screenshots lupdate clean
+.PHONY: all deps configure build run test test-sanitize package test-package service bench fuzz screenshots lupdate clean
 
 all: build
 
@@ -41,6 +41,11 @@ package: deps
 # it again (needs root; skipped otherwise).
 test-package: package
 	tools/test-package.sh build-package
+
+# The maker's token and update-check service on 127.0.0.1:$(SERVICE_PORT) with test keys.
+SERVICE_PORT ?= 8787
+service: configure
+	tools/run-service.sh $(BUILD_DIR) $(SERVICE_PORT)
 
 bench: build
 	cmake --build $(BUILD_DIR) --target bench

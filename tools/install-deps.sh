@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    qt6-translations-l10n libgl-dev libcurl4-openssl-dev
-    ffmpeg yt-dlp
+    qt6-translations-l10n libgl-dev libcurl4-openssl-dev libssl-dev libmicrohttpd-dev
+    ffmpeg yt-dlp openssl
     desktop-file-utils appstream dpkg-dev x11-utils
     xvfb xauth fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )

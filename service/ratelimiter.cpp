@@ -1,0 +1,49 @@
+#include "service/ratelimiter.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qint64 kPruneIntervalMs = 60000;
+}
+
+RateLimiter::RateLimiter(int perMinute, int burst)
+    : perMs(std::max(perMinute, 1) / 60000.0), burst(std::max(burst, 1))
+{
+}
+
+bool RateLimiter::allow(const QString &client, qint64 nowMs, int *retryAfterSeconds)
+{
+    QMutexLocker lock(&mutex);
+    if (nowMs - lastPruneMs >= kPruneIntervalMs)
+        prune(nowMs);
+
+    auto it = buckets.find(client);
+    if (it == buckets.end())
+        it = buckets.insert(client, {burst, nowMs});
+    Bucket &bucket = *it;
+    const qint64 elapsed = std::max<qint64>(nowMs - bucket.updatedMs, 0);
+    bucket.tokens = std::min(burst, bucket.tokens + elapsed * perMs);
+    bucket.updatedMs = nowMs;
+    if (bucket.tokens >= 1.0) {
+        bucket.tokens -= 1.0;
+        return true;
+    }
+    if (retryAfterSeconds)
+        *retryAfterSeconds = std::max(1, int(std::ceil((1.0 - bucket.tokens) / perMs / 1000.0)));
+    return false;
+}
+
+void RateLimiter::prune(qint64 nowMs)
+{
+    lastPruneMs = nowMs;
+    for (auto it = buckets.begin(); it != buckets.end();) {
+        const double refilled = it->tokens + std::max<qint64>(nowMs - it->updatedMs, 0) * perMs;
+        if (refilled >= burst)
+            it = buckets.erase(it);
+        else
+            ++it;
+    }
+}
