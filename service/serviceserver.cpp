@@ -103,7 +103,7 @@ struct ServiceServerCallbacks
         MHD_Response *response = nullptr;
         qint64 bytes = 0;
         if (reply.fileDescriptor >= 0) {
-            // Takes the descriptor over, also when it fails.
+            // The response closes the descriptor when it is destroyed.
             response = MHD_create_response_from_fd64(uint64_t(reply.fileSize),
                                                      reply.fileDescriptor);
             bytes = reply.fileSize;
@@ -113,8 +113,11 @@ struct ServiceServerCallbacks
                 MHD_RESPMEM_MUST_COPY);
             bytes = reply.body.size();
         }
-        if (!response)
+        if (!response) {
+            if (reply.fileDescriptor >= 0)
+                ::close(reply.fileDescriptor);
             return MHD_NO;
+        }
         MHD_add_response_header(response, "Content-Type", reply.contentType.constData());
         MHD_add_response_header(response, "Cache-Control",
                                 reply.fileDescriptor >= 0 ? "public, max-age=300" : "no-store");
