@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <arpa/inet.h>
@@ -269,7 +270,7 @@ void ServiceServer::logEvent(const QJsonObject &fields) const
 {
     QJsonObject entry = fields;
     entry.insert(QStringLiteral("time"),
-                 QDateTime::fromMSecsSinceEpoch(now(), Qt::UTC).toString(Qt::ISODateWithMs));
+                 QDateTime::fromMSecsSinceEpoch(now(), QTimeZone::utc()).toString(Qt::ISODateWithMs));
     const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact);
     if (log) {
         log(line);
