@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QUrl>
 
@@ -15,9 +13,6 @@ namespace {
 
 constexpr qint64 kMaxReserve = 0x4000000; // 64 MiB
 constexpr long kReadBufferBytes = 65536;
-
-QMutex limitsMutex;
-UpdateDownloader::Limits currentLimits;
 
 // One transfer's state, shared by the curl callbacks on the worker thread.
 struct Transfer
@@ -149,25 +144,6 @@ QString curlError(const char *prefix, CURLcode code, const char *detail)
 }
 
 } // namespace
-
-UpdateDownloader::Limits UpdateDownloader::limits()
-{
-    QMutexLocker locker(&limitsMutex);
-    return currentLimits;
-}
-
-void UpdateDownloader::setLimitsForTesting(const Limits &limits)
-{
-    QMutexLocker locker(&limitsMutex);
-    currentLimits = limits;
-}
-
-QByteArray UpdateDownloader::allowedRedirectProtocols(const QUrl &url)
-{
-    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
-        return QByteArrayLiteral("http,https");
-    return QByteArrayLiteral("https");
-}
 
 WinInetDownloadResult
 UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic_bool> &cancelFlag,

@@ -1,8 +1,6 @@
 #include "platform/updatedownloader.h"
 
 #include <QByteArray>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QUrl>
 
@@ -15,9 +13,6 @@ namespace {
 
 constexpr DWORD kMaxReserve = 0x4000000; // 64 MiB
 constexpr DWORD kReadBufferBytes = 65536;
-
-QMutex limitsMutex;
-UpdateDownloader::Limits currentLimits;
 
 struct InternetHandleCloser
 {
@@ -47,26 +42,6 @@ QString formatWinError(const QString &prefix)
 }
 
 } // namespace
-
-UpdateDownloader::Limits UpdateDownloader::limits()
-{
-    QMutexLocker locker(&limitsMutex);
-    return currentLimits;
-}
-
-void UpdateDownloader::setLimitsForTesting(const Limits &limits)
-{
-    QMutexLocker locker(&limitsMutex);
-    currentLimits = limits;
-}
-
-QByteArray UpdateDownloader::allowedRedirectProtocols(const QUrl &url)
-{
-    // WinINet itself refuses https to http redirects unless told otherwise.
-    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
-        return QByteArrayLiteral("http,https");
-    return QByteArrayLiteral("https");
-}
 
 WinInetDownloadResult
 UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic_bool> &cancelFlag,

@@ -12,7 +12,6 @@
 #include "tests/support/testhttpserver.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -52,23 +51,6 @@ QByteArray albumAnswer(int tracks)
 const QByteArray kSongAnswer = "{\"data\": [{\"attributes\": {\"name\": \"Solo\", \"artistName\": "
                                "\"Ivy\", \"albumName\": \"Singles\", \"durationInMillis\": "
                                "61000}}]}";
-
-// A PCM header followed by silence; sparse, so an hour of input costs no disk.
-void writeSilentWav(const QString &path, quint32 dataBytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    QVERIFY(file.resize(44 + qint64(dataBytes)));
-}
 
 // How each job of the batch ended, as the window logs it (its row goes with the batch).
 QStringList g_outcomes;
@@ -313,7 +295,7 @@ void FaultsTest::ffmpegKilled()
 {
     QFETCH(int, signal);
     const QString longAudio = output + ".wav";
-    writeSilentWav(longAudio, 8000u * 2 * 3600); // an hour: ffmpeg runs for seconds
+    QVERIFY(MediaProbe::writeSilentWav(longAudio, 3600)); // an hour: ffmpeg runs for seconds
     qputenv("STANDIN_AUDIO", longAudio.toUtf8());
     qputenv("STANDIN_MODE", "audio");
 

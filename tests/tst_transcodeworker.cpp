@@ -1,9 +1,9 @@
 #include "pipeline/transcodeworker.h"
+#include "tests/support/mediaprobe.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,15 +55,6 @@ bool runTool(const QString &program, const QStringList &args, QByteArray *out = 
     return true;
 }
 
-QJsonObject probe(const QString &path)
-{
-    QByteArray out;
-    if (!runTool("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", path},
-                 &out))
-        return {};
-    return QJsonDocument::fromJson(out).object();
-}
-
 // Tag keys differ in case between containers, and some keep them on the audio stream.
 QMap<QString, QString> tagsOf(const QJsonObject &probed)
 {
@@ -79,23 +70,6 @@ QMap<QString, QString> tagsOf(const QJsonObject &probed)
             take(stream.toObject());
     }
     return tags;
-}
-
-// A PCM header followed by silence; sparse, so hours of input cost no disk or time.
-void writeLongWav(const QString &path, quint32 dataBytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    QVERIFY(file.resize(44 + qint64(dataBytes)));
 }
 
 // ffmpeg processes (zombies included) whose parent is this test.
@@ -576,7 +550,7 @@ void TranscodeWorkerTest::convertsWithRealFfmpeg()
     if (!inPlace)
         QVERIFY(!QFileInfo::exists(input));
 
-    const QJsonObject probed = probe(expectedPath);
+    const QJsonObject probed = MediaProbe(expectedPath).json();
     QJsonObject audio;
     int pictures = 0;
     for (const QJsonValue &value : probed.value("streams").toArray()) {
@@ -632,7 +606,7 @@ void TranscodeWorkerTest::brokenCoverStillConverts()
     QCOMPARE(run.coversAtFinish, QStringList());
     QCOMPARE(run.progress, (QList<int>{75, 80, 90, 100}));
     QCOMPARE(server->requestCount(route), 1);
-    const QJsonObject probed = probe(run.outputPath);
+    const QJsonObject probed = MediaProbe(run.outputPath).json();
     QCOMPARE(probed.value("streams").toArray().size(), 1);
     QCOMPARE(tagsOf(probed).value("title"), QString("Tone: A/B"));
 }
@@ -730,7 +704,7 @@ void TranscodeWorkerTest::cancelStopsPromptly()
     if (duringCover)
         QVERIFY(!copyTone(input).isEmpty());
     else
-        writeLongWav(input, 8000u * 2 * 7200); // two hours
+        QVERIFY(MediaProbe::writeSilentWav(input, 7200)); // two hours
     const QString temp = scratch->filePath("work/download_temp.mp3");
 
     auto worker = std::make_unique<TranscodeWorker>();

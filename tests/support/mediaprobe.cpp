@@ -1,5 +1,7 @@
 #include "tests/support/mediaprobe.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -81,4 +83,22 @@ bool MediaProbe::makeTone(const QString &path, double seconds)
                   QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
                   QStringLiteral("-ac"), QStringLiteral("2"), path});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+bool MediaProbe::writeSilentWav(const QString &path, int seconds)
+{
+    const quint32 dataBytes = 8000u * 2 * quint32(seconds);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    return out.status() == QDataStream::Ok && file.resize(44 + qint64(dataBytes));
 }

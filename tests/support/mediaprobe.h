@@ -10,6 +10,7 @@ public:
     explicit MediaProbe(const QString &path);
 
     bool isValid() const { return !root.isEmpty(); }
+    const QJsonObject &json() const { return root; } // ffprobe's streams and format
     QJsonObject audioStream() const;
     bool hasAttachedPicture() const;
     // Tags of the container and of the audio stream, keys compared without case.
@@ -18,6 +19,8 @@ public:
 
     // Makes a short stereo tone with real ffmpeg; false when ffmpeg fails.
     static bool makeTone(const QString &path, double seconds = 2.0);
+    // A mono 8 kHz PCM header followed by silence; sparse, so hours cost no disk or time.
+    static bool writeSilentWav(const QString &path, int seconds);
 
 private:
     QJsonObject root;

@@ -1,0 +1,32 @@
+#include "platform/updatedownloader.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QUrl>
+
+// What both transfers share; each platform's source holds only its transfer.
+namespace {
+QMutex limitsMutex;
+UpdateDownloader::Limits currentLimits;
+} // namespace
+
+UpdateDownloader::Limits UpdateDownloader::limits()
+{
+    QMutexLocker locker(&limitsMutex);
+    return currentLimits;
+}
+
+void UpdateDownloader::setLimitsForTesting(const Limits &limits)
+{
+    QMutexLocker locker(&limitsMutex);
+    currentLimits = limits;
+}
+
+QByteArray UpdateDownloader::allowedRedirectProtocols(const QUrl &url)
+{
+    // WinINet refuses https to http redirects unless told otherwise; curl is told the same.
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
+        return QByteArrayLiteral("http,https");
+    return QByteArrayLiteral("https");
+}
