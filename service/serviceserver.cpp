@@ -68,6 +68,7 @@ struct ServiceServerCallbacks
         clock.start();
         const QByteArray methodText(method);
         const QByteArray path(url);
+        const QString client = server->clientAddress(connection);
         // The first call only announces the request. Bodies are refused unread, at once.
         if (*requestState == nullptr) {
             *requestState = server;
@@ -79,14 +80,14 @@ struct ServiceServerCallbacks
                 errorBody(allowed ? QStringLiteral("request body not allowed")
                                   : QStringLiteral("method not allowed"))};
             reply.note = allowed ? QStringLiteral("body") : QStringLiteral("method");
-            return respond(server, connection, methodText, path, reply, clock);
+            return respond(server, connection, client, methodText, path, reply, clock);
         }
         if (*uploadDataSize != 0) {
             *uploadDataSize = 0;
             return MHD_YES;
         }
-        return respond(server, connection, methodText, path,
-                       server->handle(connection, methodText, path), clock);
+        return respond(server, connection, client, methodText, path,
+                       server->handle(connection, client, methodText, path), clock);
     }
 
     static bool hasBody(MHD_Connection *connection)
@@ -98,7 +99,7 @@ struct ServiceServerCallbacks
     }
 
     static MHD_Result respond(ServiceServer *server, MHD_Connection *connection,
-                              const QByteArray &method, const QByteArray &path,
+                              const QString &client, const QByteArray &method, const QByteArray &path,
                               const ServiceServer::Reply &reply, const QElapsedTimer &clock)
     {
         MHD_Response *response = nullptr;
@@ -140,7 +141,7 @@ struct ServiceServerCallbacks
         MHD_destroy_response(response);
 
         QJsonObject entry{{QStringLiteral("event"), QStringLiteral("request")},
-                          {QStringLiteral("client"), server->clientAddress(connection)},
+                          {QStringLiteral("client"), client},
                           {QStringLiteral("method"), QString::fromLatin1(method.left(16))},
                           {QStringLiteral("path"), QString::fromUtf8(path.left(200))},
                           {QStringLiteral("status"), reply.status},
@@ -302,7 +303,8 @@ QString ServiceServer::clientAddress(MHD_Connection *connection) const
     return address.toString();
 }
 
-ServiceServer::Reply ServiceServer::handle(MHD_Connection *connection, const QByteArray &method,
+ServiceServer::Reply ServiceServer::handle(MHD_Connection *connection, const QString &client,
+                                           const QByteArray &method,
                                            const QByteArray &path)
 {
     if (method != "GET" && method != "HEAD") {
@@ -318,7 +320,7 @@ ServiceServer::Reply ServiceServer::handle(MHD_Connection *connection, const QBy
     }
 
     int retryAfter = 0;
-    if (!limiter.allow(clientAddress(connection), now(), &retryAfter)) {
+    if (!limiter.allow(client, now(), &retryAfter)) {
         Reply reply{429, errorBody(QStringLiteral("too many requests"))};
         reply.retryAfter = retryAfter;
         reply.note = QStringLiteral("rate limited");

@@ -47,7 +47,8 @@ public:
 
 private:
     struct Reply;
-    Reply handle(MHD_Connection *connection, const QByteArray &method, const QByteArray &path);
+    Reply handle(MHD_Connection *connection, const QString &client, const QByteArray &method,
+                 const QByteArray &path);
     Reply tokenReply();
     Reply updateReply();
     QString clientAddress(MHD_Connection *connection) const;

@@ -79,7 +79,8 @@ QString makeCover(const QString &folder, const QString &name, const QColor &from
     painter.setFont(font);
     painter.drawText(image.rect(), Qt::AlignCenter, name.left(1));
     painter.end();
-    const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
+    // Tracks of one album get different colours, so each picture has its own file.
+    const QString path = folder + QStringLiteral("/") + name + from.name() + QStringLiteral(".png");
     image.save(path);
     return path;
 }
@@ -167,6 +168,10 @@ int main(int argc, char *argv[])
                                   mainText("Downloading..."), mainText("Waiting to download..."),
                                   mainText("Waiting to download...")};
     const QList<int> progress = {90, 52, 18, 0, 0};
+    QStringList covers;
+    for (const DemoTrack &demoTrack : kDemoTracks)
+        covers << makeCover(demo.path(), QString::fromUtf8(demoTrack.album), demoTrack.from,
+                            demoTrack.to);
     QLayout *rows = ui->widgetTrackList->layout();
     for (int i = 0; i < 5; ++i) {
         const DemoTrack &demoTrack = kDemoTracks[i];
@@ -176,8 +181,7 @@ int main(int argc, char *argv[])
         auto *row = new TrackItemWidget(track, ui->widgetTrackList);
         row->setTitle(track.title);
         row->setArtist(track.artist);
-        row->setCover(makeCover(demo.path(), QString::fromUtf8(demoTrack.album), demoTrack.from,
-                                demoTrack.to));
+        row->setCover(covers.at(i));
         row->setProgress(progress.at(i));
         row->setStatus(statuses.at(i));
         rows->addWidget(row);
@@ -198,9 +202,7 @@ int main(int argc, char *argv[])
         window.recordDownloaded({title, QString::fromUtf8(demoTrack.artist),
                                  QString::fromUtf8(demoTrack.album),
                                  QString::fromUtf8(demoTrack.duration),
-                                 makeCover(demo.path(), QString::fromUtf8(demoTrack.album),
-                                           demoTrack.from, demoTrack.to),
-                                 file});
+                                 covers.at(int(&demoTrack - kDemoTracks)), file});
     }
     ui->btnDownloaded->click();
     settle();
