@@ -9,7 +9,7 @@ packages=(
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     qt6-translations-l10n libgl-dev libcurl4-openssl-dev libssl-dev libmicrohttpd-dev
     ffmpeg yt-dlp openssl
-    desktop-file-utils appstream dpkg-dev x11-utils hicolor-icon-theme
+    desktop-file-utils appstream dpkg-dev file x11-utils hicolor-icon-theme
     xvfb xauth fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
 )
 
