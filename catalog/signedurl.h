@@ -8,3 +8,5 @@
 QString buildSignedUrl(const QString &baseUrl);
 // The same with the key and the time given, for callers that must not read the clock.
 QString buildSignedUrl(const QString &baseUrl, const QByteArray &key, qint64 unixSeconds);
+// Lower-case hex HMAC-SHA256 of message under key: the "sig" of a signed address.
+QByteArray requestSignature(const QByteArray &key, const QByteArray &message);

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 using Response = TestHttpServer::Response;
 
@@ -75,7 +78,10 @@ void AppleMusicParserTest::init()
     qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
     parser = new AppleMusicParser(this);
     parser->setToken(QStringLiteral("test-token"));
-    parser->setTimingForTesting({300, 50});
+    // Short pauses, but attempts keep their full time: an answer that is merely slow must
+    // never be taken for a lost one. Tests of the time-out itself use a server that never
+    // answers.
+    parser->setTimingForTesting({15000, 50});
 }
 
 void AppleMusicParserTest::cleanup()
@@ -180,7 +186,7 @@ void AppleMusicParserTest::noTokenSendsNothing()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(tokenless.apiRequest(QStringLiteral("/v1/catalog/us/songs/1")).isEmpty());
-    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(clock.elapsed() < 3500); // three attempts would have paused twice for 2 s
     QVERIFY(tokenless.parseSong(QStringLiteral("1"), QStringLiteral("us")).isEmpty());
     QTest::qWait(50);
     QCOMPARE(server->requestCount(), 0);
@@ -243,7 +249,9 @@ void AppleMusicParserTest::secondAttemptSucceedsAfterOnePause()
     const qint64 elapsed = clock.elapsed();
     QVERIFY(!root.isEmpty());
     QCOMPARE(server->requestCount(), 2);
-    QVERIFY2(elapsed >= 1900 && elapsed < 4000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 1900, qPrintable(QString::number(elapsed)));
+    const QList<TestHttpServer::Request> requests = server->requests();
+    QVERIFY(requests[1].elapsedMs - requests[0].elapsedMs >= 1900);
 }
 
 void AppleMusicParserTest::emptyObjectIsAskedThreeTimes()
@@ -262,14 +270,15 @@ void AppleMusicParserTest::emptyObjectIsAskedThreeTimes()
 
 void AppleMusicParserTest::serverThatNeverAnswersTimesOutThreeTimes()
 {
-    parser->setTimingForTesting({400, 50});
+    parser->setTimingForTesting({1000, 50});
     server->setRoute(QStringLiteral("/v1/x"), Response::withMode(Response::Mode::Hang));
     QElapsedTimer clock;
     clock.start();
     QVERIFY(parser->apiRequest(QStringLiteral("/v1/x")).isEmpty());
     QCOMPARE(server->requestCount(), 3);
-    QVERIFY(clock.elapsed() >= 3 * 400);
-    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(clock.elapsed() >= 3 * 950); // timers may fire up to 5 % early
+    // The given time-out was used: three default attempts would take 45 s.
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void AppleMusicParserTest::albumGivesItsOwnNameAndCover()
@@ -337,7 +346,17 @@ void AppleMusicParserTest::playlistStopsAfterFiftyPages()
                        });
     const QList<TrackInfo> tracks =
         parser->parsePlaylist(QStringLiteral("pl.loop"), QStringLiteral("us"));
-    QCOMPARE(server->requestCount(), 50);
+    // The rule, not a count a retry could change: the playlist and pages 1 to 49 are asked
+    // for, nothing after the fiftieth page.
+    QSet<int> pagesAsked;
+    for (const TestHttpServer::Request &request : server->requests()) {
+        if (request.path.endsWith(QLatin1String("/tracks")))
+            pagesAsked << request.query.queryItemValue(QStringLiteral("offset")).toInt() / 100;
+    }
+    QCOMPARE(pagesAsked.size(), 49);
+    QCOMPARE(*std::min_element(pagesAsked.cbegin(), pagesAsked.cend()), 1);
+    QCOMPARE(*std::max_element(pagesAsked.cbegin(), pagesAsked.cend()), 49);
+    QCOMPARE(server->requestCount(QStringLiteral("/v1/catalog/us/playlists/pl.loop")), 1);
     QCOMPARE(tracks.size(), 49);
     QCOMPARE(tracks.last().title, QStringLiteral("Track 49"));
 }

@@ -165,7 +165,7 @@ void LanguageChoiceTest::systemLocaleChoosesCatalogueInChildProcess()
 
     QByteArray output;
     const QByteArray expected = "✓ Translation loaded successfully: " + code.toUtf8();
-    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAll()).contains("MainWindow 初始化完成"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAll()).contains("MainWindow 初始化完成"), 60000);
     child.kill();
     child.waitForFinished();
     QVERIFY2(output.contains(expected), output.constData());

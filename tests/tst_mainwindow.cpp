@@ -212,7 +212,7 @@ void MainWindowTest::fetchesTokenAtStartAndHandsItToTheCatalogue()
     qputenv("SONORIFT_API_ORIGIN", server.url(QString()).toString().toUtf8());
 
     MainWindow withService;
-    QTRY_COMPARE(withService.catalogToken(), QStringLiteral("window-token"));
+    QTRY_COMPARE_WITH_TIMEOUT(withService.catalogToken(), QStringLiteral("window-token"), 30000);
     QCOMPARE(server.requestCount(QStringLiteral("/api/apple_token.php")), 1);
     const QList<TrackInfo> tracks = withService.catalogParser()->parseUrl(
         QStringLiteral("https://music.apple.com/us/song/seven/7"));

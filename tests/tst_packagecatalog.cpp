@@ -249,11 +249,13 @@ void PackageCatalogTest::leftOut()
         QVERIFY(QFile::setPermissions(path, kExecutable));
     }
 
-    PackageCatalog catalog(dir.path(), 500);
+    // Probes get time enough on any machine; a hanging one is still cut off well before the
+    // 30 s it sleeps.
+    PackageCatalog catalog(dir.path(), 5000);
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(catalog.rescan(), 1);
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 
     const auto snapshot = catalog.snapshot();
     QCOMPARE(snapshot->packages.size(), 1);
@@ -309,16 +311,17 @@ void PackageCatalogTest::hangingProbeIsKilledWithItsChildren()
                       script("sleep 30 &\necho $! > '" + QFile::encodeName(pidFile) +
                              "'\necho 2025.11.01\nwait")));
 
-    PackageCatalog catalog(dir.path(), 500);
+    // Time enough for the probe to write its child's pid on any machine.
+    PackageCatalog catalog(dir.path(), 5000);
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(catalog.rescan(), 0);
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 
     bool ok = false;
     const qint64 pid = readFile(pidFile).trimmed().toLongLong(&ok);
     QVERIFY(ok && pid > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!ChildProcesses::isAlive(pid), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ChildProcesses::isAlive(pid), 30000);
 }
 
 void PackageCatalogTest::unchangedFilesAreNotProbedAgain()

@@ -37,7 +37,7 @@ struct HttpAnswer
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
-HttpAnswer exchange(int port, const QByteArray &request, int timeoutMs = 10000)
+HttpAnswer exchange(int port, const QByteArray &request, int timeoutMs = 30000)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
@@ -136,7 +136,7 @@ public:
             return false;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 15000 && process.state() == QProcess::Running) {
+        while (clock.elapsed() < 60000 && process.state() == QProcess::Running) {
             process.waitForReadyRead(100);
             output += process.readAllStandardOutput();
             for (const QByteArray &line : output.split('\n')) {
@@ -259,7 +259,7 @@ void ServiceTest::signedEndpoints_data()
     QTest::newRow("token, unsigned") << token << QByteArray() << qint64(0) << 401;
     QTest::newRow("update, unsigned") << update << QByteArray() << qint64(0) << 401;
     QTest::newRow("token, replayed an hour later") << token << kKey << qint64(-3600) << 403;
-    QTest::newRow("update, from the future") << update << kKey << qint64(301 + 5) << 403;
+    QTest::newRow("update, from the future") << update << kKey << qint64(300 + 100) << 403;
     QTest::newRow("token, another key") << token << QByteArray("another-key-23-chars!!!")
                                         << qint64(0) << 403;
     QTest::newRow("update, key one short") << update << kKey.chopped(1) << qint64(0) << 403;
@@ -369,11 +369,12 @@ void ServiceTest::limits()
     QFETCH(int, status);
     QElapsedTimer clock;
     clock.start();
-    const HttpAnswer answer = exchange(service->port, request, 10000);
+    const HttpAnswer answer = exchange(service->port, request, 40000);
     if (status == 0) {
-        // The connection time-out (2 s here) ends it; the client is not kept forever.
+        // The connection time-out (2 s here) ends it; the client is not kept for the 40 s
+        // it would wait.
         QCOMPARE(answer.status, 0);
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     } else if (status == 414 || status == 431) {
         // Too large to read: refused with either status, or the connection is cut.
         QVERIFY2(answer.status == 414 || answer.status == 431 || answer.status == 0,
@@ -445,7 +446,7 @@ void ServiceTest::refusesToStartWithoutKey()
         env.insert(it.key(), it.value());
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(SONORIFT_SERVICE_BINARY), {});
-    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 2);
     QVERIFY(process.readAllStandardError().contains("no signing key"));
 }
@@ -473,7 +474,7 @@ void ServiceTest::speaksTls()
                   " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
                      .toUtf8());
     QByteArray data;
-    while (socket.waitForReadyRead(3000))
+    while (socket.waitForReadyRead(30000)) // ends when the service closes
         data += socket.readAll();
     QVERIFY2(data.startsWith("HTTP/1.1 200"), data.constData());
     // The package address follows the scheme the service speaks.

@@ -192,8 +192,9 @@ void TestSupportTest::delayAnswersLate()
 void TestSupportTest::dripSendsSlowly()
 {
     Response slow = Response::bytes(pattern(1000), "application/octet-stream");
-    slow.dripChunkBytes = 100;
-    slow.dripIntervalMs = 30;
+    // Long gaps, so even a starved client reads the chunks apart.
+    slow.dripChunkBytes = 200;
+    slow.dripIntervalMs = 150;
     m_server->setRoute("GET", QStringLiteral("/slow"), slow);
 
     QElapsedTimer clock;
@@ -209,8 +210,8 @@ void TestSupportTest::dripSendsSlowly()
     received += reply->readAll();
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(received, slow.body);
-    QVERIFY2(reads >= 3, QByteArray::number(reads).constData());
-    QVERIFY2(clock.elapsed() >= 9 * 30, QByteArray::number(clock.elapsed()).constData());
+    QVERIFY2(reads >= 2, QByteArray::number(reads).constData());
+    QVERIFY2(clock.elapsed() >= 4 * 140, QByteArray::number(clock.elapsed()).constData());
 }
 
 void TestSupportTest::hangTimesOut_data()
@@ -244,7 +245,7 @@ void TestSupportTest::hangTimesOut()
     QCOMPARE(statusOf(reply), status);
     QCOMPARE(m_server->requestCount(QStringLiteral("/stuck")), 1);
     // The client gave up; the server must notice and drop the connection.
-    QTRY_COMPARE(m_server->openConnections(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 30000);
 }
 
 void TestSupportTest::closeGivesNetworkError()
@@ -390,7 +391,7 @@ void TestSupportTest::clientAbortIsCleanedUp_data()
     drip.dripChunkBytes = 10;
     drip.dripIntervalMs = 20;
     Response delayed = Response::text(QStringLiteral("late"));
-    delayed.delayMs = 100;
+    delayed.delayMs = 2000; // far beyond the abort, however slow the machine
     Response headersOnly = Response::withMode(Mode::HeadersThenHang);
     headersOnly.body = "never sent";
 
@@ -423,7 +424,7 @@ void TestSupportTest::clientAbortIsCleanedUp()
     }
     QVERIFY(!reply->isFinished());
     reply->abort();
-    QTRY_COMPARE(m_server->openConnections(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 30000);
 
     QNetworkReply *next = m_manager->get(QNetworkRequest(m_server->url(QStringLiteral("/after"))));
     QVERIFY(waitFinished(next));

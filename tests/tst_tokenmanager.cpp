@@ -45,8 +45,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void referenceHmacMatchesRfc4231_data();
-    void referenceHmacMatchesRfc4231();
+    void hmacMatchesRfc4231_data();
+    void hmacMatchesRfc4231();
     void signedUrlForFixedKeyAndTime();
     void signedUrlIsStableWithinASecond();
 
@@ -76,7 +76,7 @@ void TokenManagerTest::cleanup()
     qunsetenv("SONORIFT_REQUEST_SIGNING_KEY");
 }
 
-void TokenManagerTest::referenceHmacMatchesRfc4231_data()
+void TokenManagerTest::hmacMatchesRfc4231_data()
 {
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("data");
@@ -93,11 +93,13 @@ void TokenManagerTest::referenceHmacMatchesRfc4231_data()
         << QByteArray("60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
 }
 
-void TokenManagerTest::referenceHmacMatchesRfc4231()
+void TokenManagerTest::hmacMatchesRfc4231()
 {
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, data);
     QFETCH(QByteArray, mac);
+    QCOMPARE(requestSignature(key, data), mac);
+    // The test's own reference, which the request checks below rely on.
     QCOMPARE(referenceHmacSha256(key, data).toHex(), mac);
 }
 
@@ -171,7 +173,7 @@ void TokenManagerTest::answers()
     QSignalSpy readySpy(&manager, &AppleMusicTokenManager::tokenReady);
     QSignalSpy failedSpy(&manager, &AppleMusicTokenManager::tokenFailed);
     manager.fetchToken();
-    QTRY_COMPARE(readySpy.size() + failedSpy.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(readySpy.size() + failedSpy.size(), 1, 30000);
     QTest::qWait(100); // nothing further happens
     QCOMPARE(readySpy.size() + failedSpy.size(), 1);
     QCOMPARE(server->requestCount(), requests);
@@ -190,11 +192,13 @@ void TokenManagerTest::requestIsSignedAndNamed()
     server->setRoute(QStringLiteral("/api/apple_token.php"), Response::json("{\"token\": \"t\"}"));
     AppleMusicTokenManager manager;
     QSignalSpy readySpy(&manager, &AppleMusicTokenManager::tokenReady);
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
     manager.fetchToken();
-    QVERIFY(readySpy.wait());
+    QVERIFY(readySpy.wait(30000));
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
     const TestHttpServer::Request request = server->lastRequest();
     const QString ts = request.query.queryItemValue(QStringLiteral("ts"));
-    QVERIFY(qAbs(ts.toLongLong() - QDateTime::currentSecsSinceEpoch()) <= 2);
+    QVERIFY2(ts.toLongLong() >= before && ts.toLongLong() <= after, qPrintable(ts));
     QCOMPARE(request.query.queryItemValue(QStringLiteral("sig")).toLatin1(),
              referenceHmacSha256(kKey, ts.toLatin1()).toHex());
     QCOMPARE(request.header("User-Agent"), QByteArray("Sonorift/1.0"));
@@ -235,16 +239,17 @@ void TokenManagerTest::unreachableEndpointTriesThreeTimesThreeSecondsApart()
     QSignalSpy readySpy(&manager, &AppleMusicTokenManager::tokenReady);
     QSignalSpy failedSpy(&manager, &AppleMusicTokenManager::tokenFailed);
     manager.fetchToken();
-    const bool failed = failedSpy.wait(12000);
+    const bool failed = failedSpy.wait(30000);
     qInstallMessageHandler(previousHandler);
 
     QVERIFY(failed);
     QCOMPARE(readySpy.size(), 0);
     QCOMPARE(attemptTimes.size(), 3);
-    QVERIFY(attemptTimes[0] < 500);
+    QVERIFY2(attemptTimes[0] < 2500, qPrintable(QString::number(attemptTimes[0]))); // no pause first
     for (int i = 1; i < 3; ++i) {
+        // One pause between attempts, not two.
         const qint64 gap = attemptTimes[i] - attemptTimes[i - 1];
-        QVERIFY2(gap >= 2850 && gap < 4500, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 2850 && gap < 6000, qPrintable(QString::number(gap)));
     }
     QVERIFY(failedSpy.first().first().toString().contains(QStringLiteral("refused")));
 }

@@ -60,7 +60,7 @@ void TrackInfoTest::travelsThroughQueuedConnection()
     TrackInfo track{QStringLiteral("Song"),    QStringLiteral("Artist"), QStringLiteral("cover"),
                     QStringLiteral("preview"), QStringLiteral("Album"),  QStringLiteral("3:30")};
     Q_EMIT carried(track);
-    QTRY_VERIFY(arrived.load());
+    QTRY_VERIFY_WITH_TIMEOUT(arrived.load(), 30000);
     thread.quit();
     thread.wait();
     QCOMPARE(received.title, QStringLiteral("Song"));

@@ -31,7 +31,8 @@ void WindowFrameTest::thickness_data()
     QTest::newRow("120") << 120 << 10;
     QTest::newRow("144") << 144 << 12;
     QTest::newRow("192") << 192 << 16;
-    QTest::newRow("rounded up") << 108 << 9;   // 8 * 108 / 96 = 9.0
+    QTest::newRow("rounded up") << 115 << 10;  // 9.58: truncating would give 9
+    QTest::newRow("rounded down") << 113 << 9; // 9.42: rounding up would give 10
     QTest::newRow("rounded half") << 102 << 9; // 8.5 rounds up
 }
 
