@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QString>
 #include <QUrl>
 
 // What both transfers share; each platform's source holds only its transfer.
 namespace {
 QMutex limitsMutex;
 UpdateDownloader::Limits currentLimits;
+QString currentCaFile;
 } // namespace
 
 UpdateDownloader::Limits UpdateDownloader::limits()
@@ -21,6 +23,18 @@ void UpdateDownloader::setLimitsForTesting(const Limits &limits)
 {
     QMutexLocker locker(&limitsMutex);
     currentLimits = limits;
+}
+
+QString UpdateDownloader::caFileForTesting()
+{
+    QMutexLocker locker(&limitsMutex);
+    return currentCaFile;
+}
+
+void UpdateDownloader::setCaFileForTesting(const QString &path)
+{
+    QMutexLocker locker(&limitsMutex);
+    currentCaFile = path;
 }
 
 QByteArray UpdateDownloader::allowedRedirectProtocols(const QUrl &url)

@@ -24,6 +24,11 @@ public:
     static Limits limits();
     static void setLimitsForTesting(const Limits &limits);
 
+    // A PEM file the curl transfer trusts instead of the system bundle, so tests can serve
+    // https locally; empty (the default) keeps the system's. WinINet ignores it.
+    static QString caFileForTesting();
+    static void setCaFileForTesting(const QString &path);
+
     // progress is called on the calling thread with 0..100 after every read when the
     // server announced a length; cancelFlag is looked at between reads.
     static WinInetDownloadResult download(const QString &url,

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QUrl>
 
@@ -169,6 +170,7 @@ UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic
     const QUrl address(url);
     const QByteArray encoded = address.toEncoded();
     const QByteArray redirects = allowedRedirectProtocols(address);
+    const QByteArray caFile = QFile::encodeName(caFileForTesting());
     char detail[CURL_ERROR_SIZE] = {};
 
     CURL *handle = curl.get();
@@ -187,6 +189,8 @@ UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic
                      redirects == "https" ? long(CURLPROTO_HTTPS)
                                           : long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
+    if (!caFile.isEmpty())
+        curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(transfer.limits.connectSendReceiveMs));
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     // A proxy's CONNECT answer must not pass for the server's head.

@@ -141,7 +141,7 @@ void BatchTest::init()
     window = std::make_unique<MainWindow>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY(!window->catalogToken().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->catalogToken().isEmpty(), 20000);
     window->form()->editSavePath->setText(output);
 }
 
@@ -150,7 +150,7 @@ void BatchTest::cleanup()
     window.reset();
     delete server;
     server = nullptr;
-    QTRY_VERIFY(ChildProcesses::descendants().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants().isEmpty(), 30000);
 }
 
 void BatchTest::startBatch(const QString &links)
@@ -322,6 +322,7 @@ void BatchTest::albumAndSongWithLimitThree()
     startBatch(kAlbum + "\n" + kSong);
     QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
     QCOMPARE(window->activeDownloadCount(), 3);
+    most = qMax(most, window->activeDownloadCount()); // the sampler may not have run yet
     QCOMPARE(window->waitingCount(), 3);
     const QList<TrackItemWidget *> rows = window->convertingRows();
     QCOMPARE(rows.size(), 6);
@@ -349,7 +350,18 @@ void BatchTest::albumAndSongWithLimitThree()
     QCOMPARE(probe.tag("artist"), QStringLiteral("The Lanterns"));
     QCOMPARE(window->convertedList()->rows().size(), 6);
     QCOMPARE(window->finishedTracks().size(), 6);
-    QTRY_VERIFY(window->emptyStateText()->isVisible() || window->convertingRows().isEmpty());
+
+    // Back on the Converting page, nothing of the batch is left: only the empty state.
+    QVERIFY(window->convertingRows().isEmpty());
+    QCOMPARE(window->waitingCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window->form()->widgetTrackList->findChildren<TrackItemWidget *>().isEmpty(), 20000);
+    QTest::mouseClick(window->form()->btnDownloading, Qt::LeftButton);
+    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
+    QVERIFY(window->emptyStateText()->isVisible());
+    QVERIFY(window->emptyStateText()->text().contains("Add some music URLs"));
+    QVERIFY(window->emptyStatePicture()->isVisible());
+    QVERIFY(!window->parsingCard()->isVisible());
 }
 
 void BatchTest::limitOneRunsStrictlyInOrder()
@@ -392,8 +404,8 @@ void BatchTest::silentTrackKeepsTheBatchOpen()
 {
     server->setRoute("/v1/catalog/us/songs/300", Response::json(songAnswer("Silent Night")));
     startBatch(kSong + "\nhttps://music.apple.com/us/song/silent/300");
-    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 30000);
-    QTest::qWait(100);
+    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 60000);
+    QTest::qWait(100); // a wrongly ended batch would clear the page
     QCOMPARE(window->convertingRows().size(), 1);
     QCOMPARE(window->convertingRows().first()->status(),
              QStringLiteral("Downloaded file not found"));
@@ -406,7 +418,7 @@ void BatchTest::emptyFolderFieldUsesMusicFolder()
     window->form()->editSavePath->clear();
     window->processLinks(kSong);
     QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
-                              window->form()->downloadedpage, 30000);
+                              window->form()->downloadedpage, 60000);
     const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     QVERIFY(music.startsWith(QString::fromUtf8(TestEnvironment::home())));
     QVERIFY(QFileInfo::exists(QDir(music).filePath("Solo.mp3")));
@@ -414,22 +426,27 @@ void BatchTest::emptyFolderFieldUsesMusicFolder()
 
 void BatchTest::secondStartDuringParsingIsRefused()
 {
-    TestHttpServer::Response slow = Response::json(albumAnswer(5));
-    slow.delayMs = 600;
-    server->setRoute("/v1/catalog/us/albums/100", slow);
+    // Start Download is pressed again while the album is still being fetched: the server
+    // does it before it answers, so the catalogue client is surely still waiting.
+    ModalAnswerer answerer;
+    int albumRequests = 0;
+    bool pressedWhileParsing = false;
+    server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
+        if (++albumRequests == 1) {
+            pressedWhileParsing = window->isParsing();
+            window->form()->editLinkInput->setPlainText(kSong);
+            answerer.answerMessageBox(QMessageBox::Ok);
+            window->onStartDownloadClicked();
+        }
+        return Response::json(albumAnswer(5));
+    });
     window->form()->editLinkInput->setPlainText(kAlbum);
 
-    ModalAnswerer answerer;
     answerer.acceptDialog();
-    // While the album is still being fetched, Start Download is pressed again.
-    QTimer::singleShot(250, this, [&] {
-        QVERIFY(window->isParsing());
-        window->form()->editLinkInput->setPlainText(kSong);
-        answerer.answerMessageBox(QMessageBox::Ok);
-        window->onStartDownloadClicked();
-    });
     window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
+    QVERIFY(pressedWhileParsing);
+    QCOMPARE(answerer.seenTitles().size(), 2); // the format dialog, then the refusal
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Attention"));
     QCOMPARE(window->convertingRows().size(), 5); // the album alone, nothing mixed in
     QCOMPARE(server->requestCount("/v1/catalog/us/songs/200"), 0);
@@ -450,7 +467,7 @@ void BatchTest::closingAsksAndEndsEveryJob()
     startBatch(kAlbum);
     QCOMPARE(window->activeDownloadCount(), 2);
     QCOMPARE(window->waitingCount(), 5);
-    QTRY_COMPARE(ChildProcesses::descendants("yt-dlp").size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses::descendants("yt-dlp").size(), 2, 30000);
 
     ModalAnswerer answerer;
     answerer.answerMessageBox(QMessageBox::No);
@@ -466,7 +483,7 @@ void BatchTest::closingAsksAndEndsEveryJob()
     QVERIFY(window->close());
     QVERIFY(answerer.allAnswered());
     window.reset();
-    QTRY_VERIFY(ChildProcesses::descendants().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants().isEmpty(), 30000);
     QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
 }
 

@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <memory>
 
@@ -155,7 +154,7 @@ void FaultsTest::init()
     window = std::make_unique<MainWindow>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY(!window->catalogToken().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->catalogToken().isEmpty(), 20000);
     window->form()->editSavePath->setText(output);
 }
 
@@ -164,7 +163,7 @@ void FaultsTest::cleanup()
     window.reset();
     delete server;
     server = nullptr;
-    QTRY_VERIFY(ChildProcesses::descendants().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants().isEmpty(), 30000);
     if (!mounted.isEmpty()) {
         QCOMPARE(QProcess::execute("umount", {mounted}), 0);
         mounted.clear();
@@ -257,7 +256,7 @@ void FaultsTest::outputFolderFaults()
     startBatch(kSong);
     if (fault == "removed") {
         // The run is logged before the stand-in pauses, so the folder goes mid-run.
-        QTRY_COMPARE(runCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(runCount(), 1, 30000);
         QVERIFY(QDir(output).removeRecursively());
         qputenv("STANDIN_DELAY", "0");
     }
@@ -302,10 +301,10 @@ void FaultsTest::ffmpegKilled()
     startBatch(kSong);
     QList<qint64> ffmpeg; // kept once seen: the wait evaluates its condition more than once
     QTRY_VERIFY_WITH_TIMEOUT(
-        !(ffmpeg.isEmpty() && (ffmpeg = ChildProcesses::descendants("ffmpeg")).isEmpty()), 20000);
+        !(ffmpeg.isEmpty() && (ffmpeg = ChildProcesses::descendants("ffmpeg")).isEmpty()), 60000);
     QCOMPARE(::kill(ffmpeg.first(), signal), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 60000);
     QCOMPARE(endedStatus(), QStringLiteral("Download completed"));
     QCOMPARE(runCount(), 1);
     const QStringList files = QDir(output).entryList(QDir::Files | QDir::Hidden);
@@ -337,7 +336,7 @@ void FaultsTest::toolKilled()
                        : QStringList();
             return pids.size() == 2;
         }(),
-        20000);
+        60000);
     QVERIFY(writeFile(modeFile, "audio")); // what a restart will do
     QCOMPARE(::kill(pids.at(killChild ? 1 : 0).toInt(), signal), 0);
 
@@ -393,18 +392,15 @@ void FaultsTest::windowClosed()
 {
     QFETCH(QString, stage);
     if (stage == "parsing") {
-        Response slow = Response::json(albumAnswer(3));
-        slow.delayMs = 1500;
-        server->setRoute("/v1/catalog/us/albums/100", slow);
+        // Closed by the server before it answers the album, while the catalogue client
+        // waits for it.
         bool closed = false;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [&] {
-            if (window->isParsing() && !closed)
+        server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
+            if (!closed && window->isParsing())
                 closed = window->close();
+            return Response::json(albumAnswer(3));
         });
-        closer.start(20);
         startBatch(kAlbum);
-        closer.stop();
         QVERIFY(closed);
         QVERIFY(!window->isVisible());
         QCOMPARE(window->activeDownloadCount(), 0);
@@ -415,16 +411,17 @@ void FaultsTest::windowClosed()
         if (stage == "downloading") {
             qputenv("STANDIN_DELAY", "60");
             startBatch(kAlbum);
-            QTRY_COMPARE(ChildProcesses::descendants("yt-dlp").size(), 3);
+            QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses::descendants("yt-dlp").size(), 3, 30000);
         } else {
-            // Long enough that ffmpeg is still converting when the window closes.
-            const QString longAudio = scratch.filePath("long.mp3");
+            // Long enough that ffmpeg is still converting when the window closes; written
+            // directly, as encoding it with ffmpeg takes long on a busy machine.
+            const QString longAudio = scratch.filePath("long.wav");
             if (!QFileInfo::exists(longAudio))
-                QVERIFY(MediaProbe::makeTone(longAudio, 600.0));
+                QVERIFY(MediaProbe::writeSilentWav(longAudio, 3600));
             qputenv("STANDIN_AUDIO", longAudio.toUtf8());
             qputenv("STANDIN_DELAY", "0");
             startBatch(kSong);
-            QTRY_VERIFY_WITH_TIMEOUT(!ChildProcesses::descendants("ffmpeg").isEmpty(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!ChildProcesses::descendants("ffmpeg").isEmpty(), 60000);
         }
         ModalAnswerer answerer;
         answerer.answerMessageBox(QMessageBox::Yes);
@@ -433,7 +430,7 @@ void FaultsTest::windowClosed()
         QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Downloads in Progress"));
     }
     window.reset();
-    QTRY_VERIFY(ChildProcesses::descendants().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants().isEmpty(), 30000);
     verifyOutputClean(output);
     QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
 }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,24 @@ QByteArray jpegCover()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
     return bytes;
+}
+
+// A long AAC file without encoding one: a short tone repeated by stream copy, so making
+// it costs a fraction of a second even on a loaded machine.
+bool makeLongTone(const QString &path, int seconds)
+{
+    const QString piece = path + QStringLiteral(".piece.m4a");
+    if (!MediaProbe::makeTone(piece, 10.0))
+        return false;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                  QStringLiteral("-stream_loop"), QString::number(seconds / 10 - 1),
+                  QStringLiteral("-i"), piece, QStringLiteral("-c"), QStringLiteral("copy"), path});
+    const bool made = ffmpeg.waitForFinished(120000) &&
+                      ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    QFile::remove(piece);
+    return made && MediaProbe(path).durationSeconds() > seconds - 1;
 }
 
 } // namespace
@@ -244,7 +263,7 @@ void ProcessRunnerTest::standInRunGivesTaggedFile()
     metadata.coverUrl = server->url(QStringLiteral("/cover.jpg")).toString();
     job->start(QStringLiteral("Ivy - Solo Song"), output, QStringLiteral("mp3"),
                QStringLiteral("4"), metadata);
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(60000));
     QTest::qWait(50);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(0).toBool(), true);
@@ -278,7 +297,7 @@ void ProcessRunnerTest::freshFileBesideMissingFinalIsUsed()
     installStandIn("fresh-webm");
     std::unique_ptr<ProcessRunner> job(startJob(QStringLiteral("x"), QStringLiteral("Fresh")));
     QSignalSpy finished(job.get(), &ProcessRunner::finished);
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(60000));
     QCOMPARE(finished.first().at(0).toBool(), true);
     QVERIFY(QFileInfo::exists(QDir(output).filePath(QStringLiteral("Fresh.mp3"))));
 }
@@ -288,7 +307,7 @@ void ProcessRunnerTest::onlyOldFilesMeansNotFound()
     installStandIn("old-files");
     std::unique_ptr<ProcessRunner> job(startJob(QStringLiteral("x"), QStringLiteral("Old")));
     QSignalSpy finished(job.get(), &ProcessRunner::finished);
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(60000));
     QCOMPARE(finished.first().at(0).toBool(), false);
     QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Downloaded file not found"));
     QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -302,7 +321,22 @@ void ProcessRunnerTest::failingToolRunsFourTimes()
     std::unique_ptr<ProcessRunner> job(startJob(QStringLiteral("x"), QStringLiteral("Fail")));
     QSignalSpy progress(job.get(), &ProcessRunner::progress);
     QSignalSpy finished(job.get(), &ProcessRunner::finished);
-    QVERIFY(finished.wait(20000));
+    // The pause runs from the end of one run to the start of the next; measured there, a
+    // slow tool or a slow start of bash cannot stretch it.
+    QProcess *tool = job->findChild<QProcess *>();
+    QVERIFY(tool);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> ends;
+    QList<qint64> restarts;
+    QObject watcher;
+    // Emitted just before finished, so the mark precedes the restart timer.
+    connect(tool, &QProcess::stateChanged, &watcher, [&](QProcess::ProcessState state) {
+        if (state == QProcess::NotRunning)
+            ends << clock.elapsed();
+    });
+    connect(job.get(), &ProcessRunner::progress, &watcher, [&] { restarts << clock.elapsed(); });
+    QVERIFY(finished.wait(60000));
     QTest::qWait(200);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(0).toBool(), false);
@@ -311,18 +345,16 @@ void ProcessRunnerTest::failingToolRunsFourTimes()
 
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QList<qint64> times;
-    const QList<QByteArray> lines = log.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (!line.isEmpty())
-            times << line.left(line.indexOf(' ')).toLongLong();
-    }
-    QCOMPARE(times.size(), 4);
+    QCOMPARE(log.readAll().count('\n'), 4);
+    QCOMPARE(ends.size(), 4);
+    QCOMPARE(restarts.size(), 3);
     const qint64 expected[] = {1000, 2000, 4000};
     for (int i = 0; i < 3; ++i) {
-        const qint64 gap = times[i + 1] - times[i];
-        QVERIFY2(gap >= expected[i] * 0.95 && gap < expected[i] + 1500,
-                 qPrintable(QString::number(gap)));
+        const qint64 pause = restarts[i] - ends[i];
+        // At least the pause (coarse timers may fire 5 % early), and short of the next
+        // doubling, which a wrong base or exponent would reach.
+        QVERIFY2(pause >= expected[i] * 95 / 100 && pause < expected[i] * 3 / 2,
+                 qPrintable(QString::number(pause)));
     }
 }
 
@@ -338,7 +370,8 @@ void ProcessRunnerTest::noToolFailsAtOnce()
     job.start(QStringLiteral("x"), output, QStringLiteral("mp3"), QStringLiteral("0"),
               TrackMetadata());
     QCOMPARE(finished.size(), 1); // reported from within start()
-    QVERIFY(clock.elapsed() < 3500);
+    // Well under the 3 s it may wait for a tool that exists but is slow to start.
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(finished.first().at(0).toBool(), false);
     QVERIFY(finished.first().at(1).toString().startsWith(QStringLiteral("启动 yt-dlp 失败: ")));
 }
@@ -354,7 +387,7 @@ void ProcessRunnerTest::identicalTracksSideBySideBothSurvive()
     QVERIFY(first->workingFolder() != second->workingFolder());
     QSignalSpy firstDone(first.get(), &ProcessRunner::finished);
     QSignalSpy secondDone(second.get(), &ProcessRunner::finished);
-    QTRY_VERIFY_WITH_TIMEOUT(firstDone.size() == 1 && secondDone.size() == 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(firstDone.size() == 1 && secondDone.size() == 1, 60000);
     QVERIFY(firstDone.first().at(0).toBool());
     QVERIFY(secondDone.first().at(0).toBool());
     QStringList files = QDir(output).entryList(QDir::Files | QDir::Hidden);
@@ -385,11 +418,12 @@ void ProcessRunnerTest::releasingJobEndsItsProcessTree()
                     pids << line.toLongLong();
             return pids.size() == 2;
         }(),
-        10000);
+        30000);
     QVERIFY(ChildProcesses::isAlive(pids[0]));
     QVERIFY(ChildProcesses::isAlive(pids[1]));
     delete job;
-    QTRY_VERIFY(!ChildProcesses::isAlive(pids[0]) && !ChildProcesses::isAlive(pids[1]));
+    QTRY_VERIFY_WITH_TIMEOUT(!ChildProcesses::isAlive(pids[0]) && !ChildProcesses::isAlive(pids[1]),
+                             30000);
     // The half-written file goes with the job's private folder.
     QVERIFY(!QFileInfo::exists(work));
     QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -412,7 +446,7 @@ void ProcessRunnerTest::realYtDlpOnDirectAddress()
                  QStringLiteral("Direct Song"), QStringLiteral("m4a")));
     QSignalSpy progress(job.get(), &ProcessRunner::progress);
     QSignalSpy finished(job.get(), &ProcessRunner::finished);
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(120000)); // real yt-dlp starts slowly under load
     QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
     QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Download Finished"));
     QList<int> values;
@@ -435,7 +469,7 @@ void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
 {
     // Long enough that yt-dlp's own ffmpeg is still converting when the job goes.
     const QString longTone = scratch.filePath(QStringLiteral("long.m4a"));
-    QVERIFY(MediaProbe::makeTone(longTone, 600.0));
+    QVERIFY(makeLongTone(longTone, 1200));
     QFile file(longTone);
     QVERIFY(file.open(QIODevice::ReadOnly));
     server->setRoute(QStringLiteral("/media/long.m4a"),
@@ -458,7 +492,8 @@ void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
     const QList<qint64> tools = ChildProcesses::descendants(QStringLiteral("yt-dlp"));
     delete job;
     for (qint64 pid : converters + tools)
-        QTRY_VERIFY2(!ChildProcesses::isAlive(pid), qPrintable(QString::number(pid)));
+        QTRY_VERIFY2_WITH_TIMEOUT(!ChildProcesses::isAlive(pid), qPrintable(QString::number(pid)),
+                                  30000);
     QVERIFY(!QFileInfo::exists(work));
     QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());

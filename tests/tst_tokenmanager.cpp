@@ -245,7 +245,8 @@ void TokenManagerTest::unreachableEndpointTriesThreeTimesThreeSecondsApart()
     QVERIFY(failed);
     QCOMPARE(readySpy.size(), 0);
     QCOMPARE(attemptTimes.size(), 3);
-    QVERIFY2(attemptTimes[0] < 2500, qPrintable(QString::number(attemptTimes[0]))); // no pause first
+    // No pause before the first attempt.
+    QVERIFY2(attemptTimes[0] < 2500, qPrintable(QString::number(attemptTimes[0])));
     for (int i = 1; i < 3; ++i) {
         // One pause between attempts, not two.
         const qint64 gap = attemptTimes[i] - attemptTimes[i - 1];

@@ -124,6 +124,7 @@ class TrackItemWidgetTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -145,7 +146,14 @@ private:
     TestHttpServer *server = nullptr;
     std::unique_ptr<QTemporaryDir> files;
     QString bluePath;
+    int defaultCoverTimeout = 0;
 };
+
+void TrackItemWidgetTest::initTestCase()
+{
+    // Restored after every test, so the pin below sees the program's own default.
+    defaultCoverTimeout = TrackItemWidget::coverTimeout();
+}
 
 void TrackItemWidgetTest::init()
 {
@@ -159,7 +167,7 @@ void TrackItemWidgetTest::init()
 
 void TrackItemWidgetTest::cleanup()
 {
-    TrackItemWidget::setCoverTimeoutForTesting(10000);
+    TrackItemWidget::setCoverTimeoutForTesting(defaultCoverTimeout);
     delete server;
     server = nullptr;
     files.reset();
@@ -384,9 +392,10 @@ void TrackItemWidgetTest::networkCovers()
     row.setCover(bluePath);
     row.setCover(address);
 
-    QTRY_VERIFY(server->requestCount("/cover.png") >= 1); // Qt retries a closed connection
+    // Qt retries a closed connection.
+    QTRY_VERIFY_WITH_TIMEOUT(server->requestCount("/cover.png") >= 1, 20000);
     QCOMPARE(server->lastRequest().header("User-Agent"), "Mozilla/5.0");
-    QTRY_VERIFY(noReplyLeft(row)); // the finished reply is released
+    QTRY_VERIFY_WITH_TIMEOUT(noReplyLeft(row), 20000); // the finished reply is released
     if (replaced)
         QVERIFY(isSolid(coverOf(row), QSize(20, 60), Qt::red));
     else
@@ -399,14 +408,16 @@ void TrackItemWidgetTest::constructorDownloadsTheTrackCover()
                      Response::bytes(encoded(solid(QSize(60, 60), Qt::red)), "image/png"));
     TrackItemWidget row(trackOf("Song", server->url("/art.png").toString()));
     QVERIFY(isPlaceholder(coverOf(row)));
-    QTRY_VERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::red));
+    QTRY_VERIFY_WITH_TIMEOUT(isSolid(coverOf(row), QSize(60, 60), Qt::red), 20000);
     QCOMPARE(server->requestCount("/art.png"), 1);
 }
 
 void TrackItemWidgetTest::silentServerIsAbandoned()
 {
     QCOMPARE(TrackItemWidget::coverTimeout(), 10000);
-    TrackItemWidget::setCoverTimeoutForTesting(300);
+    // Short against the default, long enough for the request to reach the server first.
+    const int timeout = 1000;
+    TrackItemWidget::setCoverTimeoutForTesting(timeout);
     server->setRoute("/cover.png", Response::withMode(Response::Mode::Hang));
 
     TrackItemWidget row(trackOf("Song"));
@@ -414,33 +425,55 @@ void TrackItemWidgetTest::silentServerIsAbandoned()
     clock.start();
     row.setCover(server->url("/cover.png").toString());
 
-    QTRY_COMPARE(server->openConnections(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 5000);
-    QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
-    QTRY_VERIFY(noReplyLeft(row));
+    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/cover.png"), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 30000);
+    const qint64 waited = clock.elapsed();
+    // It waited for its time-out (timers may be 5 % early), and for the shortened one:
+    // the default would take 10 s.
+    QVERIFY2(waited >= timeout * 95 / 100, qPrintable(QString::number(waited)));
+    QVERIFY2(waited < 6000, qPrintable(QString::number(waited)));
+    QTRY_VERIFY_WITH_TIMEOUT(noReplyLeft(row), 20000);
+    QCOMPARE(server->requestCount("/cover.png"), 1);
     QVERIFY(isPlaceholder(coverOf(row)));
 }
 
+// Fails by a use-after-free (under the sanitizer run) if the time-out outlives the reply.
 void TrackItemWidgetTest::rowDiesDuringCoverDownload()
 {
-    TrackItemWidget::setCoverTimeoutForTesting(200);
+    // The fault only shows when the time-out fires after the reply is gone, so the row
+    // must die well before it: the time-out is far above what the steps before need.
+    const int timeout = 4000;
+    TrackItemWidget::setCoverTimeoutForTesting(timeout);
     server->setRoute("/cover.png", Response::withMode(Response::Mode::Hang));
 
+    QElapsedTimer clock;
+    clock.start();
     auto row =
         std::make_unique<TrackItemWidget>(trackOf("Song", server->url("/cover.png").toString()));
-    QTRY_COMPARE(server->openConnections(), 1);
+    // Started after the row's time-out and due later, so it fires after that one would have.
+    QTimer window;
+    window.setSingleShot(true);
+    window.setTimerType(Qt::PreciseTimer);
+    QSignalSpy passed(&window, &QTimer::timeout);
+    window.start(timeout + timeout / 4);
+
+    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 1, 20000);
+    const QList<QNetworkReply *> replies = row->findChildren<QNetworkReply *>();
+    QCOMPARE(replies.size(), 1);
+    QVERIFY(replies.first()->isRunning());
 
     QPointer<TrackItemWidget> guard = row.get();
     row.release()->deleteLater(); // the way the queue releases a row
-    QTRY_VERIFY(guard.isNull());
-    QTRY_COMPARE(server->openConnections(), 0); // the reply went with the row
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000);
+    const qint64 diedAfter = clock.elapsed();
+    QVERIFY2(diedAfter < timeout, qPrintable(QStringLiteral("the row lived %1 ms, past its "
+                                                            "time-out: nothing was checked")
+                                                 .arg(diedAfter)));
+    // The reply went with the row.
+    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 20000);
 
-    // Let the shortened time-out pass: its timer must have died with the reply.
-    QTimer window;
-    window.setSingleShot(true);
-    QSignalSpy passed(&window, &QTimer::timeout);
-    window.start(2 * TrackItemWidget::coverTimeout());
-    QVERIFY(passed.wait());
+    // Let the time-out pass: its timer must have died with the reply.
+    QTRY_COMPARE_WITH_TIMEOUT(passed.size(), 1, 60000);
 }
 
 SONORIFT_TEST_MAIN(TrackItemWidgetTest)

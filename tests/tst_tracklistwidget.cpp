@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,14 +85,18 @@ void TrackListWidgetTest::loadsPagesOfTwentyWhileScrolling()
     QCOMPARE(list.rows().size(), 40);
     QCOMPARE(list.rows().at(20)->filePath(), QStringLiteral("/music/song21.mp3"));
     scrollToBottom(list);
+    QElapsedTimer shown;
+    shown.start();
     QCOMPARE(list.rows().size(), 45);
     QCOMPARE(list.rows().last()->filePath(), QStringLiteral("/music/song45.mp3"));
     QCOMPARE(more.size(), 3);
     QCOMPARE(all.size(), 0);
     QCOMPARE(list.loadingLabel()->text(), QStringLiteral("✓ 所有数据已加载"));
     QVERIFY(list.loadingLabel()->isVisible());
-    // The label stays below the rows and the stretch below it.
-    QTRY_VERIFY_WITH_TIMEOUT(list.loadingLabel()->isHidden(), 4000);
+    // The label stays below the rows and the stretch below it, for three seconds (a
+    // timer that long may fire 5 % early).
+    QTRY_VERIFY_WITH_TIMEOUT(list.loadingLabel()->isHidden(), 30000);
+    QVERIFY2(shown.elapsed() >= 2800, qPrintable(QString::number(shown.elapsed())));
 }
 
 void TrackListWidgetTest::emptySourceSignalsAllLoadedOnce()
@@ -132,7 +137,8 @@ void TrackListWidgetTest::firstPageThatFitsNeverLoadsMore()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     list.setDataSource(records(30));
-    QCoreApplication::processEvents();
+    // Laid out: the twenty rows stand one below the other.
+    QTRY_VERIFY_WITH_TIMEOUT(list.rows().last()->y() > list.rows().first()->y(), 20000);
     QCOMPARE(list.scrollArea()->verticalScrollBar()->maximum(), 0);
     list.onScrollValueChanged(0);
     QCOMPARE(list.loadedCount(), 20);
@@ -223,7 +229,8 @@ void TrackListWidgetTest::deletedPathIsNeverListedAgain()
     // The same file finishes again under the same path.
     window->recordDownloaded({"Track 1", "Artist", "Album", "2:00", QString(), path});
     QCOMPARE(list->rows().size(), 1);
-    QTest::qWait(150); // past the refresh guard
+    // No refresh ran before, so no guard skips this one; it must really list afresh.
+    QTest::ignoreMessage(QtDebugMsg, "🔄 刷新下载列表，共 1 项");
     window->refreshDownloadedList();
     QCOMPARE(list->totalCount(), 1);
     QCOMPARE(list->rows().size(), 1);

@@ -170,9 +170,9 @@ void TrackRowWidgetTest::cover()
     row->setCoverUrl(source);
     // Local sources are decided before the call returns.
     if (remote && shown.isValid())
-        QTRY_VERIFY(!coverLabel()->pixmap().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!coverLabel()->pixmap().isNull(), 20000);
     else if (remote)
-        QTRY_COMPARE(coverLabel()->styleSheet(), NoteStyle);
+        QTRY_COMPARE_WITH_TIMEOUT(coverLabel()->styleSheet(), NoteStyle, 20000);
 
     if (shown.isValid()) {
         QCOMPARE(coverLabel()->pixmap().size(), shown);

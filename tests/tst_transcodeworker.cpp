@@ -537,7 +537,7 @@ void TranscodeWorkerTest::convertsWithRealFfmpeg()
     worker->hasMetadata = true;
     worker->finalDirectory = inPlace ? QString() : scratch->filePath("out");
     WorkerRun run(std::move(worker));
-    QVERIFY(run.waitFinished(20000));
+    QVERIFY(run.waitFinished(60000));
 
     QCOMPARE(run.finishedCount, 1);
     QVERIFY(run.success);
@@ -580,16 +580,19 @@ void TranscodeWorkerTest::convertsWithRealFfmpeg()
 void TranscodeWorkerTest::brokenCoverStillConverts_data()
 {
     QTest::addColumn<QString>("route");
-    QTest::newRow("server never answers") << "/hang";
-    QTest::newRow("answer is not a picture") << "/page.jpg";
+    QTest::addColumn<bool>("hangs"); // only a cover that never comes gets a short time-out
+    QTest::newRow("server never answers") << "/hang" << true;
+    QTest::newRow("answer is not a picture") << "/page.jpg" << false;
 }
 
 void TranscodeWorkerTest::brokenCoverStillConverts()
 {
     QFETCH(QString, route);
+    QFETCH(bool, hangs);
     const auto restore = qScopeGuard([] { TranscodeWorker::setLimitsForTesting({}); });
     TranscodeWorker::Limits limits;
-    limits.coverMs = 500;
+    if (hangs)
+        limits.coverMs = 500;
     TranscodeWorker::setLimitsForTesting(limits);
 
     auto worker = std::make_unique<TranscodeWorker>();
@@ -600,9 +603,14 @@ void TranscodeWorkerTest::brokenCoverStillConverts()
     worker->hasMetadata = true;
     worker->finalDirectory = scratch->filePath("out");
     WorkerRun run(std::move(worker));
-    QVERIFY(run.waitFinished(15000));
+    QVERIFY(run.waitFinished(60000));
 
     QVERIFY(run.success);
+    if (hangs) {
+        // Waited for the cover, but for the short time-out, not the 30 s default.
+        QVERIFY2(run.elapsedMs >= 475 && run.elapsedMs < 15000,
+                 qPrintable(QString::number(run.elapsedMs)));
+    }
     QCOMPARE(run.coversAtFinish, QStringList());
     QCOMPARE(run.progress, (QList<int>{75, 80, 90, 100}));
     QCOMPARE(server->requestCount(route), 1);
@@ -655,7 +663,15 @@ void TranscodeWorkerTest::failuresKeepTheInput()
     }
 
     const QByteArray path = qgetenv("PATH");
-    const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+    const auto restore = qScopeGuard([path] {
+        qputenv("PATH", path);
+        TranscodeWorker::setLimitsForTesting({});
+    });
+    // A start budget far beyond any slow start, so failing at once is told apart from
+    // waiting it out.
+    TranscodeWorker::Limits limits;
+    limits.startMs = 60000;
+    TranscodeWorker::setLimitsForTesting(limits);
     if (hideFfmpeg) {
         QVERIFY(QDir().mkpath(scratch->filePath("nothing")));
         qputenv("PATH", QFile::encodeName(scratch->filePath("nothing")));
@@ -669,7 +685,7 @@ void TranscodeWorkerTest::failuresKeepTheInput()
     worker->hasMetadata = true;
     worker->finalDirectory = finalDirectory;
     WorkerRun run(std::move(worker));
-    QVERIFY(run.waitFinished(15000));
+    QVERIFY(run.waitFinished(60000));
 
     QCOMPARE(run.finishedCount, 1);
     QVERIFY(!run.success);
@@ -677,7 +693,7 @@ void TranscodeWorkerTest::failuresKeepTheInput()
     QCOMPARE(run.coversAtFinish, QStringList());
     QVERIFY(!run.progress.contains(100));
     if (hideFfmpeg)
-        QVERIFY2(run.elapsedMs < 3000, qPrintable(QString::number(run.elapsedMs)));
+        QVERIFY2(run.elapsedMs < 10000, qPrintable(QString::number(run.elapsedMs)));
     QFile kept(inputPath);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), original);
@@ -697,7 +713,8 @@ void TranscodeWorkerTest::cancelStopsPromptly()
     QFETCH(bool, duringCover);
     const auto restore = qScopeGuard([] { TranscodeWorker::setLimitsForTesting({}); });
     TranscodeWorker::Limits limits;
-    limits.runMs = 8000; // bounds the wait should cancelling not work
+    // Bounds the wait should cancelling not work; far beyond the wait for ffmpeg below.
+    limits.runMs = 60000;
     TranscodeWorker::setLimitsForTesting(limits);
 
     const QString input = scratch->filePath("work/download.wav");
@@ -716,15 +733,17 @@ void TranscodeWorkerTest::cancelStopsPromptly()
     worker->finalDirectory = scratch->filePath("out");
     WorkerRun run(std::move(worker));
     if (duringCover)
-        QVERIFY(QTest::qWaitFor([this] { return server->requestCount("/hang") > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return server->requestCount("/hang") > 0; }, 30000));
     else
-        QVERIFY(QTest::qWaitFor([&temp] { return QFileInfo(temp).size() > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&temp] { return QFileInfo(temp).size() > 0; }, 30000));
 
     QElapsedTimer clock;
     clock.start();
     run->requestCancel();
-    QVERIFY(run.waitFinished(1000));
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(run.waitFinished(20000));
+    // Noticed within a poll or so; far below the cover's 30 s, the run limit and the two
+    // hours the conversion would take.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(run.finishedCount, 1);
     QVERIFY(!run.success);
     QCOMPARE(run.coversAtFinish, QStringList());

@@ -4,10 +4,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFuture>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QtConcurrent>
@@ -16,6 +22,112 @@
 #include <memory>
 
 using Response = TestHttpServer::Response;
+
+namespace {
+
+// https on 127.0.0.1 with a certificate made for this run by openssl. Each path gets a
+// fixed raw answer; the paths asked for are recorded once the handshake passed.
+class TlsOrigin : public QTcpServer
+{
+public:
+    bool start(QString *error)
+    {
+        if (!QSslSocket::supportsSsl()) {
+            *error = QStringLiteral("Qt has no TLS backend");
+            return false;
+        }
+        if (!folder.isValid()) {
+            *error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                       folder.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                       caFile()});
+        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
+            openssl.exitCode() != 0) {
+            *error = QStringLiteral("openssl could not make a certificate: ") +
+                     openssl.errorString() + QLatin1Char(' ') +
+                     QString::fromLocal8Bit(openssl.readAll());
+            return false;
+        }
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(caFile());
+        QFile keyFile(folder.filePath(QStringLiteral("key.pem")));
+        if (certificates.size() != 1 || !keyFile.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("the certificate or key cannot be read");
+            return false;
+        }
+        certificate = certificates.first();
+        key = QSslKey(&keyFile, QSsl::Ec);
+        if (key.isNull() || !listen(QHostAddress::LocalHost)) {
+            *error = QStringLiteral("no key or no port");
+            return false;
+        }
+        return true;
+    }
+
+    QString caFile() const { return folder.filePath(QStringLiteral("cert.pem")); }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(serverPort()).arg(path));
+    }
+    int requestCount(const QString &path) const { return int(paths.count(path)); }
+
+    QHash<QString, QByteArray> answers; // path -> the whole raw answer
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        auto received = std::make_shared<QByteArray>();
+        connect(socket, &QSslSocket::readyRead, this, [this, socket, received] {
+            received->append(socket->readAll());
+            if (!received->contains("\r\n\r\n"))
+                return;
+            const QString path = QString::fromLatin1(received->split(' ').value(1));
+            received->clear();
+            paths << path;
+            socket->write(answers.value(path, "HTTP/1.1 404 Not Found\r\nContent-Length: "
+                                              "0\r\nConnection: close\r\n\r\n"));
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+
+private:
+    QTemporaryDir folder;
+    QSslCertificate certificate;
+    QSslKey key;
+    QStringList paths;
+};
+
+QByteArray redirectTo(const QUrl &url)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + url.toEncoded() +
+           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+QByteArray okWith(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+} // namespace
 
 class UpdateDownloaderTest : public QObject
 {
@@ -34,6 +146,8 @@ private Q_SLOTS:
     void totalLimitEnds();
     void redirectProtocols_data();
     void redirectProtocols();
+    void redirectAcrossSchemes_data();
+    void redirectAcrossSchemes();
 
 private:
     struct Run
@@ -66,7 +180,7 @@ UpdateDownloaderTest::download(const QUrl &url, const std::shared_ptr<std::atomi
                     onProgress(percent);
             });
         });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 15000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 60000); }();
     run->elapsedMs = clock.elapsed();
     if (future.isFinished())
         run->result = future.result();
@@ -85,6 +199,7 @@ void UpdateDownloaderTest::init()
 void UpdateDownloaderTest::cleanup()
 {
     UpdateDownloader::setLimitsForTesting(UpdateDownloader::Limits());
+    UpdateDownloader::setCaFileForTesting(QString());
 }
 
 void UpdateDownloaderTest::defaultLimits()
@@ -178,9 +293,9 @@ void UpdateDownloaderTest::redirectIsFollowed()
 
 void UpdateDownloaderTest::cancelDuringDrip()
 {
-    Response drip = Response::bytes(QByteArray(64 * 1024, 'd'), QByteArrayLiteral("text/plain"));
-    drip.dripChunkBytes = 1024;
-    drip.dripIntervalMs = 20;
+    Response drip = Response::bytes(QByteArray(200 * 512, 'd'), QByteArrayLiteral("text/plain"));
+    drip.dripChunkBytes = 512;
+    drip.dripIntervalMs = 100; // 20 s in all
     server.setRoute(QStringLiteral("/pkg"), drip);
 
     auto cancel = std::make_shared<std::atomic_bool>(false);
@@ -191,14 +306,15 @@ void UpdateDownloaderTest::cancelDuringDrip()
     QVERIFY(run.result.data.isEmpty());
     QVERIFY(run.result.errorMessage.isEmpty());
     QCOMPARE(run.progress.size(), 1); // the next read never happened
-    QVERIFY(run.elapsedMs < 1000);    // the whole drip takes over a second
+    // Stopped at once, not after quietly reading the remaining 20 s of drip.
+    QVERIFY2(run.elapsedMs < 15000, QByteArray::number(run.elapsedMs).constData());
 }
 
 void UpdateDownloaderTest::stalledBodyEnds()
 {
     // Headers arrive, the body never does: the receive limit ends it as a failed read
     // (not as the total time-out, which is far away).
-    UpdateDownloader::setLimitsForTesting({500, 120000});
+    UpdateDownloader::setLimitsForTesting({2000, 120000});
     server.setRoute(QStringLiteral("/pkg"), Response::withMode(Response::Mode::HeadersThenHang));
 
     const Run run = download(server.url(QStringLiteral("/pkg")));
@@ -208,15 +324,18 @@ void UpdateDownloaderTest::stalledBodyEnds()
     QVERIFY2(run.result.errorMessage.startsWith(
                  QLatin1String("InternetReadFile failed: curl error 28: ")),
              qPrintable(run.result.errorMessage));
-    QVERIFY2(run.elapsedMs < 5000, QByteArray::number(run.elapsedMs).constData());
+    QVERIFY(run.elapsedMs >= 2000);
+    QVERIFY2(run.elapsedMs < 30000, QByteArray::number(run.elapsedMs).constData());
 }
 
 void UpdateDownloaderTest::totalLimitEnds()
 {
+    // The body takes 40 s, so even a late head cannot let it complete within the limit;
+    // the receive limit stays far away so only the total can end it.
     UpdateDownloader::setLimitsForTesting({20000, 700});
-    Response drip = Response::bytes(QByteArray(100, 'd'), QByteArrayLiteral("text/plain"));
-    drip.dripChunkBytes = 5;
-    drip.dripIntervalMs = 100; // 2 s in all
+    Response drip = Response::bytes(QByteArray(80, 'd'), QByteArrayLiteral("text/plain"));
+    drip.dripChunkBytes = 1;
+    drip.dripIntervalMs = 500;
     server.setRoute(QStringLiteral("/pkg"), drip);
 
     const Run run = download(server.url(QStringLiteral("/pkg")));
@@ -225,7 +344,7 @@ void UpdateDownloaderTest::totalLimitEnds()
     QVERIFY(run.result.data.isEmpty());
     QCOMPARE(run.result.errorMessage, QStringLiteral("WinINet download timed out"));
     QVERIFY(run.elapsedMs >= 700);
-    QVERIFY2(run.elapsedMs < 1900, QByteArray::number(run.elapsedMs).constData());
+    QVERIFY2(run.elapsedMs < 15000, QByteArray::number(run.elapsedMs).constData());
 }
 
 void UpdateDownloaderTest::redirectProtocols_data()
@@ -247,6 +366,70 @@ void UpdateDownloaderTest::redirectProtocols()
     QFETCH(QUrl, url);
     QFETCH(QByteArray, protocols);
     QCOMPARE(UpdateDownloader::allowedRedirectProtocols(url), protocols);
+}
+
+void UpdateDownloaderTest::redirectAcrossSchemes_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("https to https") << "https"
+                                    << "https" << true;
+    QTest::newRow("https to http") << "https"
+                                   << "http" << false;
+    QTest::newRow("http to https") << "http"
+                                   << "https" << true;
+    QTest::newRow("http to http") << "http"
+                                  << "http" << true;
+}
+
+void UpdateDownloaderTest::redirectAcrossSchemes()
+{
+#ifdef Q_OS_WIN
+    QSKIP("WinINet trusts only the system's certificates");
+#endif
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, followed);
+
+    TlsOrigin tls;
+    QString error;
+    QVERIFY2(tls.start(&error), qPrintable(error));
+    UpdateDownloader::setCaFileForTesting(tls.caFile());
+
+    const auto urlOn = [&](const QString &scheme, const QString &path) {
+        return scheme == QLatin1String("https") ? tls.url(path) : server.url(path);
+    };
+    const auto requestsOn = [&](const QString &scheme, const QString &path) {
+        return scheme == QLatin1String("https") ? tls.requestCount(path)
+                                                : server.requestCount(path);
+    };
+    const QUrl target = urlOn(to, QStringLiteral("/x"));
+    const QByteArray payload = "payload over " + to.toLatin1();
+    tls.answers.insert(QStringLiteral("/r"), redirectTo(target));
+    tls.answers.insert(QStringLiteral("/x"), okWith(payload));
+    Response moved = Response::withStatus(302);
+    moved.headers.append({QByteArrayLiteral("Location"), target.toEncoded()});
+    server.setRoute(QStringLiteral("/r"), moved);
+    server.setRoute(QStringLiteral("/x"), Response::text(QString::fromLatin1(payload)));
+
+    const Run run = download(urlOn(from, QStringLiteral("/r")));
+    // The start answered over its own scheme: the handshake passed, the redirect was read.
+    QCOMPARE(requestsOn(from, QStringLiteral("/r")), 1);
+    if (followed) {
+        QVERIFY2(run.result.success, qPrintable(run.result.errorMessage));
+        QCOMPARE(run.result.data, payload);
+        QCOMPARE(requestsOn(to, QStringLiteral("/x")), 1);
+    } else {
+        QVERIFY(!run.result.success);
+        QVERIFY(!run.result.canceled);
+        QVERIFY(run.result.data.isEmpty());
+        QVERIFY2(run.result.errorMessage.startsWith(
+                     QLatin1String("InternetOpenUrl failed: curl error 1: ")),
+                 qPrintable(run.result.errorMessage));
+        QCOMPARE(requestsOn(to, QStringLiteral("/x")), 0);
+        QCOMPARE(server.requestCount(), 0);
+    }
 }
 
 SONORIFT_TEST_GUILESS_MAIN(UpdateDownloaderTest)

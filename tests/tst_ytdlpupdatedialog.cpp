@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -209,7 +210,7 @@ void YtDlpUpdateDialogTest::dismissWhileRunning()
     QSignalSpy cancels(dialog.data(), &YtDlpUpdateDialog::cancelRequested);
     QSignalSpy results(dialog.data(), &QDialog::finished);
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, 30000));
 
     dismiss(dialog, how);
     QCOMPARE(cancels.count(), 1);
@@ -218,7 +219,7 @@ void YtDlpUpdateDialogTest::dismissWhileRunning()
     QVERIFY(!dialog->isVisible());
     dialog->reject(); // a second reject before the deferred deletion asks nothing more
     QCOMPARE(cancels.count(), 1);
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
 }
 
 void YtDlpUpdateDialogTest::dismissAfterOutcome_data()
@@ -245,7 +246,7 @@ void YtDlpUpdateDialogTest::dismissAfterOutcome()
     QSignalSpy cancels(dialog.data(), &YtDlpUpdateDialog::cancelRequested);
     QSignalSpy results(dialog.data(), &QDialog::finished);
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, 30000));
     if (success)
         dialog->onFinished(QStringLiteral("2025.01.01"));
     else
@@ -255,24 +256,28 @@ void YtDlpUpdateDialogTest::dismissAfterOutcome()
     QCOMPARE(cancels.count(), 0);
     QCOMPARE(results.count(), 1);
     QCOMPARE(results.first().first().toInt(), result);
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
 }
 
 void YtDlpUpdateDialogTest::closesItselfAfterSuccess()
 {
-    YtDlpUpdateDialog::setCloseDelayMsForTesting(100);
+    YtDlpUpdateDialog::setCloseDelayMsForTesting(300);
     QPointer<YtDlpUpdateDialog> dialog = new YtDlpUpdateDialog;
     QSignalSpy cancels(dialog.data(), &YtDlpUpdateDialog::cancelRequested);
     QSignalSpy results(dialog.data(), &QDialog::finished);
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, 30000));
 
+    QElapsedTimer clock;
+    clock.start();
     dialog->onFinished(QStringLiteral("2025.01.01"));
-    QVERIFY(dialog->isVisible()); // the success text is shown first
-    QTRY_COMPARE(results.count(), 1);
+    QVERIFY(dialog->isVisible()); // the success text is shown first ...
+    QTRY_COMPARE_WITH_TIMEOUT(results.count(), 1, 30000);
+    // ... for the whole delay (a timer may fire up to 5 % early).
+    QVERIFY2(clock.elapsed() >= 285, QByteArray::number(clock.elapsed()).constData());
     QCOMPARE(results.first().first().toInt(), int(QDialog::Accepted));
     QCOMPARE(cancels.count(), 0);
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
 }
 
 SONORIFT_TEST_MAIN(YtDlpUpdateDialogTest)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -35,6 +36,12 @@ void captureMessage(QtMsgType, const QMessageLogContext &, const QString &messag
 QByteArray tool(const QString &version)
 {
     return "#!/bin/sh\ntouch \"$0.ran\"\necho " + version.toUtf8() + "\n";
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString md5Of(const QByteArray &data)
@@ -94,8 +101,8 @@ private Q_SLOTS:
 private:
     void serveCheck(const QString &version, const QString &md5, bool withMd5 = true);
     void start();
-    bool waitForEnd(int timeoutMs = 15000);
-    QString run(const QString &path) const { return YtDlpUpdater::readToolVersion(path, 5000); }
+    bool waitForEnd(int timeoutMs = 60000);
+    QString run(const QString &path) const { return YtDlpUpdater::readToolVersion(path, 30000); }
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TestHttpServer> server;
@@ -120,7 +127,11 @@ void YtDlpUpdaterTest::init()
     target = dir->filePath(QStringLiteral("user/bin/yt-dlp"));
     hint = dir->filePath(QStringLiteral("app/bin/yt-dlp"));
     QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift")).clear();
-    YtDlpUpdater::setTimingForTesting({100, 3000, 3000, 15000, 3000});
+    // Only the pause is short by default: every time-out that a test expects to be met
+    // keeps the program's long default, a test that wants one to fire shortens just that.
+    YtDlpUpdater::Timing timing;
+    timing.retryPauseMs = 100;
+    YtDlpUpdater::setTimingForTesting(timing);
     events.clear();
     updater = std::make_unique<YtDlpUpdater>();
     connect(updater.get(), &YtDlpUpdater::upToDate, this,
@@ -265,10 +276,15 @@ void YtDlpUpdaterTest::checkDecisions()
         YtDlpUpdater::rememberInvalidPackage(QStringLiteral("2025.10.01"),
                                              md5Of(package).toUpper());
     if (local == QLatin1String("hang")) {
-        YtDlpUpdater::Timing timing = YtDlpUpdater::timing();
+        // Only the hanging probe gets the short kill time: the check request comes after
+        // it ended, and from then on the downloaded package's probe must be able to answer.
+        const YtDlpUpdater::Timing normal = YtDlpUpdater::timing();
+        YtDlpUpdater::Timing timing = normal;
         timing.probeKillMs = 300;
         YtDlpUpdater::setTimingForTesting(timing);
-        writeTool(target, "#!/bin/sh\nexec sleep 30\n");
+        connect(server.get(), &TestHttpServer::requestReceived, this,
+                [normal] { YtDlpUpdater::setTimingForTesting(normal); });
+        writeTool(target, "#!/bin/sh\nexec sleep 600\n");
     } else if (!local.isEmpty()) {
         writeTool(target, tool(local));
     }
@@ -279,6 +295,7 @@ void YtDlpUpdaterTest::checkDecisions()
     QVERIFY(waitForEnd());
     QCOMPARE(events, QStringList{expected});
     if (expected.startsWith(QLatin1String("finished"))) {
+        QCOMPARE(contentOf(target), package);
         QCOMPARE(run(target), QStringLiteral("2025.10.01"));
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".bak")));
@@ -308,18 +325,31 @@ void YtDlpUpdaterTest::installedChecksumRememberedThenSkipped()
 
 void YtDlpUpdaterTest::unansweredCheckTriesThreeTimes()
 {
-    YtDlpUpdater::setTimingForTesting({400, 300, 3000, 15000, 3000});
+    // The server never answers, so every attempt ends by its time-out; that is long enough
+    // for each request to reach the server even on a slow machine.
+    YtDlpUpdater::Timing timing = YtDlpUpdater::timing();
+    timing.retryPauseMs = 400;
+    timing.attemptTimeoutMs = 1000;
+    YtDlpUpdater::setTimingForTesting(timing);
     writeTool(target, tool(QStringLiteral("2025.09.26")));
     server->setRoute(kCheckPath, Response::withMode(Response::Mode::Hang));
+    QElapsedTimer clock;
+    clock.start();
     start();
     QVERIFY(waitForEnd());
+    const qint64 elapsed = clock.elapsed();
     QCOMPARE(events.size(), 1);
     QVERIFY2(events.first().startsWith(QLatin1String("failed Network error: ")),
              qPrintable(events.first()));
     const QList<TestHttpServer::Request> requests = server->requests();
     QCOMPARE(requests.size(), 3);
+    // Recorded on arrival, so a request may lag its send; the pause still separates them.
     for (int i = 1; i < requests.size(); ++i)
-        QVERIFY(requests[i].elapsedMs - requests[i - 1].elapsedMs >= 300 + 400 - 50);
+        QVERIFY(requests[i].elapsedMs - requests[i - 1].elapsedMs >= 400 - 100);
+    // Three whole time-outs (coarse timers may fire 5 % early) and two pauses ...
+    QVERIFY2(elapsed >= 3 * 950 + 2 * 400, QByteArray::number(elapsed).constData());
+    // ... and the short time-out, not the default's 3 x 20 s.
+    QVERIFY2(elapsed < 30000, QByteArray::number(elapsed).constData());
 }
 
 void YtDlpUpdaterTest::requestIsSignedAndKeyNeverLogged()
@@ -353,25 +383,27 @@ void YtDlpUpdaterTest::downloadOutcomes_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("packageRequests");
     QTest::addColumn<bool>("remembered");
+    QTest::addColumn<QString>("runs"); // what the target reports afterwards
 
     const QByteArray good = tool(QStringLiteral("2025.10.01"));
+    const QString old = QStringLiteral("2025.09.26");
     QTest::newRow("good package swapped in") << good << 200 << "good"
-                                             << "finished 2025.10.01" << 1 << false;
+                                             << "finished 2025.10.01" << 1 << false << "2025.10.01";
     QTest::newRow("newer than promised accepted")
         << tool(QStringLiteral("2025.10.02")) << 200 << "good"
-        << "finished 2025.10.01" << 1 << false;
+        << "finished 2025.10.01" << 1 << false << "2025.10.02";
     QTest::newRow("md5 mismatch") << good << 200 << md5Of("other") << "failed MD5 checksum mismatch"
-                                  << 2 << false;
+                                  << 2 << false << old;
     QTest::newRow("no md5 in reply") << good << 200 << "none"
-                                     << "failed MD5 checksum mismatch" << 2 << false;
+                                     << "failed MD5 checksum mismatch" << 2 << false << old;
     QTest::newRow("older package")
         << tool(QStringLiteral("2025.09.30")) << 200 << "good"
-        << "failed Downloaded update package does not match server version" << 1 << true;
+        << "failed Downloaded update package does not match server version" << 1 << true << old;
     QTest::newRow("package that does not run")
         << QByteArray("#!/bin/sh\nexit 3\n") << 200 << "good"
-        << "failed Downloaded update package does not match server version" << 1 << true;
+        << "failed Downloaded update package does not match server version" << 1 << true << old;
     QTest::newRow("404") << QByteArray("gone") << 404 << "good"
-                         << "failed Download error: " << 2 << false;
+                         << "failed Download error: " << 2 << false << old;
 }
 
 void YtDlpUpdaterTest::downloadOutcomes()
@@ -382,9 +414,10 @@ void YtDlpUpdaterTest::downloadOutcomes()
     QFETCH(QString, expected);
     QFETCH(int, packageRequests);
     QFETCH(bool, remembered);
+    QFETCH(QString, runs);
 
-    const QString old = QStringLiteral("2025.09.26");
-    writeTool(target, tool(old));
+    const QByteArray old = tool(QStringLiteral("2025.09.26"));
+    writeTool(target, old);
     server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream", status));
     const QString offered = md5 == QLatin1String("good") ? md5Of(package) : md5;
     serveCheck(QStringLiteral("2025.10.01"), offered, md5 != QLatin1String("none"));
@@ -403,13 +436,10 @@ void YtDlpUpdaterTest::downloadOutcomes()
     QVERIFY(!QFileInfo::exists(target + QStringLiteral(".bak")));
     QCOMPARE(YtDlpUpdater::isKnownInvalidPackage(QStringLiteral("2025.10.01"), offered),
              remembered);
-    if (expected.startsWith(QLatin1String("finished"))) {
-        QVERIFY(QFile(target).permissions().testFlag(QFileDevice::ExeOwner));
-        QCOMPARE(run(target), YtDlpUpdater::readToolVersion(target, 5000));
-        QVERIFY(run(target) != old);
-    } else {
-        QCOMPARE(run(target), old);
-    }
+    // Exactly the served package is in place after a success, the old tool otherwise.
+    QCOMPARE(contentOf(target), expected.startsWith(QLatin1String("finished")) ? package : old);
+    QVERIFY(QFile(target).permissions().testFlag(QFileDevice::ExeOwner));
+    QCOMPARE(run(target), runs);
     // A package failing its checksum is never written, so never run.
     if (expected.contains(QLatin1String("MD5")))
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new.ran")));
@@ -426,17 +456,21 @@ void YtDlpUpdaterTest::transferEnds_data()
     QTest::addColumn<int>("cancelOnRequest"); // 0 = never
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("packageRequests");
+    QTest::addColumn<int>("stallMs"); // the fallback's; 0 = the default
+    QTest::addColumn<int>("totalMs");
 
+    // Only the limit a row expects to end the transfer is short, and its peer gives it no
+    // chance to be met: no body at all, or one that takes 20 s.
     const Response failing = Response::withStatus(500);
     QTest::newRow("cancel during worker")
-        << dripping(400 * 1024, 20) << Response() << 1 << "failed Update canceled" << 1;
+        << dripping(400 * 1024, 20) << Response() << 1 << "failed Update canceled" << 1 << 0 << 0;
     QTest::newRow("cancel during fallback")
-        << failing << dripping(400 * 1024, 20) << 2 << "failed Update canceled" << 2;
+        << failing << dripping(400 * 1024, 20) << 2 << "failed Update canceled" << 2 << 0 << 0;
     QTest::newRow("fallback stalls")
         << failing << Response::withMode(Response::Mode::HeadersThenHang) << 0
-        << "failed Download stalled" << 2;
+        << "failed Download stalled" << 2 << 400 << 0;
     QTest::newRow("fallback past total")
-        << failing << dripping(400 * 1024, 50) << 0 << "failed Download timed out" << 2;
+        << failing << dripping(400 * 1024, 50) << 0 << "failed Download timed out" << 2 << 0 << 900;
 }
 
 void YtDlpUpdaterTest::transferEnds()
@@ -446,8 +480,15 @@ void YtDlpUpdaterTest::transferEnds()
     QFETCH(int, cancelOnRequest);
     QFETCH(QString, expected);
     QFETCH(int, packageRequests);
+    QFETCH(int, stallMs);
+    QFETCH(int, totalMs);
 
-    YtDlpUpdater::setTimingForTesting({100, 3000, 400, 900, 3000});
+    YtDlpUpdater::Timing timing = YtDlpUpdater::timing();
+    if (stallMs > 0)
+        timing.fallbackStallMs = stallMs;
+    if (totalMs > 0)
+        timing.fallbackTotalMs = totalMs;
+    YtDlpUpdater::setTimingForTesting(timing);
     writeTool(target, tool(QStringLiteral("2025.09.26")));
     serveCheck(QStringLiteral("2025.10.01"), md5Of("whatever"));
     auto served = std::make_shared<int>(0);
