@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitize package test-package service bench fuzz screenshots lupdate clean
+.PHONY: all deps configure build run test test-sanitize package test-package service bench fuzz screenshots lupdate clean windows test-windows
 
 all: build
 
@@ -68,6 +68,15 @@ fuzz: deps
 	    build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 \
 	        -artifact_prefix=build-fuzz/artifacts/$$t- build-fuzz/corpus/$$t; \
 	done
+
+# Sonorift for Windows, cross-built with MinGW-w64 against a Qt built once from Debian's
+# source (cached in ~/.cache/sonorift-windows): a runnable folder in build-windows/Sonorift.
+windows:
+	tools/windows/build.sh build-windows $(JOBS) $(CMAKE_ARGS)
+
+# The Windows test programs, run by ctest under Wine in a private prefix.
+test-windows:
+	tools/windows/test.sh build-windows-tests $(JOBS) $(CTEST_ARGS)
 
 screenshots: build
 	tools/screenshot.sh $(BUILD_DIR)

@@ -1,6 +1,7 @@
 #include "app/customtitlebar.h"
 
 #include "links/linkmanager.h"
+#include "resources/resourcepaths.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -31,8 +32,6 @@ const QString kMenuStyle = QStringLiteral(
     "QMenu::item:selected { background-color: #f1f5f9; color: #1e293b; }"
     "QMenu::separator { height: 1px; background: #e2e8f0; margin: 6px 8px; }");
 
-const QString kMaximizeIcon = QStringLiteral(":/icon/image/maximize.svg");
-const QString kRestoreIcon = QStringLiteral(":/icon/image/restore.svg");
 
 struct Language
 {
@@ -138,15 +137,17 @@ void CustomTitleBar::setupBar()
     };
     const QString pressed = QStringLiteral("rgba(255,255,255,0.35)");
     minimizeButton = makeControlButton(
-        QStringLiteral("minimizeButton"), QStringLiteral(":/icon/image/minimize.svg"),
-        QStringLiteral("background-color: rgba(255,255,255,0.25);"
-                       " icon: url(:/icon/image/minimize_hover.svg);"),
+        QStringLiteral("minimizeButton"), ResourcePaths::titleBarIcon(QStringLiteral("minimize")),
+        QStringLiteral("background-color: rgba(255,255,255,0.25); icon: url(%1);")
+            .arg(ResourcePaths::titleBarIcon(QStringLiteral("minimize_hover"))),
         pressed);
     maximizeButton =
-        makeControlButton(QStringLiteral("maximizeButton"), kMaximizeIcon,
+        makeControlButton(QStringLiteral("maximizeButton"),
+                          ResourcePaths::titleBarIcon(QStringLiteral("maximize")),
                           QStringLiteral("background-color: rgba(255,255,255,0.25);"), pressed);
     closeButton =
-        makeControlButton(QStringLiteral("closeButton"), QStringLiteral(":/icon/image/close.svg"),
+        makeControlButton(QStringLiteral("closeButton"),
+                          ResourcePaths::titleBarIcon(QStringLiteral("close")),
                           QStringLiteral("background-color: #e81123;"), QStringLiteral("#c50f1f"));
 
     connect(minimizeButton, &QPushButton::clicked, this, &CustomTitleBar::minimizeClicked);
@@ -205,7 +206,8 @@ void CustomTitleBar::setLogo(const QPixmap &pixmap)
 void CustomTitleBar::setMaximized(bool maximized)
 {
     this->maximized = maximized;
-    maximizeButton->setIcon(QIcon(maximized ? kRestoreIcon : kMaximizeIcon));
+    maximizeButton->setIcon(QIcon(ResourcePaths::titleBarIcon(
+        maximized ? QStringLiteral("restore") : QStringLiteral("maximize"))));
 }
 
 void CustomTitleBar::setRestartLauncherForTesting(RestartLauncher launcher)

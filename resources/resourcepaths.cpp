@@ -12,5 +12,10 @@ QString ResourcePaths::convertingPicture()
 
 QString ResourcePaths::titleBarIcon(const QString &name)
 {
+#ifdef SONORIFT_WITHOUT_SVG
+    // Builds without Qt Svg (the Windows one) draw the 2x renders.
+    return QStringLiteral(":/icon/image/%1.png").arg(name);
+#else
     return QStringLiteral(":/icon/image/%1.svg").arg(name);
+#endif
 }

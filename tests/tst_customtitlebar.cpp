@@ -1,5 +1,6 @@
 #include "app/customtitlebar.h"
 #include "links/linkmanager.h"
+#include "resources/resourcepaths.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/testenvironment.h"
 
@@ -233,8 +234,8 @@ void CustomTitleBarTest::maximizeIconAlternates()
     QVERIFY(showBar());
     auto *button = bar->findChild<QPushButton *>("maximizeButton");
     QVERIFY(button);
-    const QImage maximizeImage = iconImage(QIcon(":/icon/image/maximize.svg"));
-    const QImage restoreImage = iconImage(QIcon(":/icon/image/restore.svg"));
+    const QImage maximizeImage = iconImage(QIcon(ResourcePaths::titleBarIcon("maximize")));
+    const QImage restoreImage = iconImage(QIcon(ResourcePaths::titleBarIcon("restore")));
     QVERIFY(!maximizeImage.isNull());
     QVERIFY(maximizeImage != restoreImage);
 
@@ -501,8 +502,8 @@ void CustomTitleBarTest::minimizeShowsHoverIconUnderTheMouse()
         }
         return best;
     };
-    const QColor normalStroke = stroke(":/icon/image/minimize.svg");
-    const QColor hoverStroke = stroke(":/icon/image/minimize_hover.svg");
+    const QColor normalStroke = stroke(ResourcePaths::titleBarIcon("minimize"));
+    const QColor hoverStroke = stroke(ResourcePaths::titleBarIcon("minimize_hover"));
     QVERIFY(distance(normalStroke, hoverStroke) > 60);
     const auto closerToHover = [&](QColor c) {
         return distance(c, hoverStroke) < distance(c, normalStroke);

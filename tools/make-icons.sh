@@ -14,6 +14,11 @@ render() { rsvg-convert -w "$2" -h "$2" "$1" -o "$3"; }
 # Rendered at 2x so it stays sharp on HiDPI screens.
 render "$img/converting.svg" 128 "$img/converting.png"
 
+# The title-bar buttons for builds without Qt Svg (Windows): 16 px drawn, rendered at 2x.
+for name in minimize minimize_hover maximize restore close; do
+    render "$img/$name.svg" 32 "$img/$name.png"
+done
+
 # Sizes for the hicolor icon theme.
 for n in 16 32 48 64 128 256; do
     render "$img/logo.svg" "$n" "$img/logo-$n.png"

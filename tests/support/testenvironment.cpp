@@ -7,7 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef Q_OS_WIN
+#include <QSettings>
+#include <QTemporaryDir>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,14 +30,42 @@ void removeHome()
 
 } // namespace
 
+#ifdef Q_OS_WIN
+// Windows keeps settings in the registry and per-user data in known folders, which no
+// environment variable moves. Tests therefore run only in a profile of their own (a private
+// Wine prefix, see `make test-windows`), and each test starts with Sonorift's key and
+// per-user folder cleared there.
+void clearPrivateProfile()
+{
+    if (qEnvironmentVariableIsEmpty("SONORIFT_TEST_PRIVATE_PROFILE"))
+        qFatal("Windows tests change the user's registry and data folders: run them in a "
+               "private profile (make test-windows)");
+    QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Quillon"), QSettings::NativeFormat)
+        .remove(QStringLiteral("Sonorift"));
+    const QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
+    if (!localAppData.isEmpty())
+        QDir(localAppData + QStringLiteral("/Programs/Sonorift")).removeRecursively();
+}
+#endif
+
 void TestEnvironment::isolate()
 {
+#ifdef Q_OS_WIN
+    clearPrivateProfile();
+    QTemporaryDir *folder = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/sonorift-test-XXXXXX"));
+    if (!folder->isValid())
+        qFatal("cannot create a test home folder");
+    folder->setAutoRemove(false); // removed at exit, after the test's own objects
+    std::string pattern = QDir::toNativeSeparators(folder->path()).toStdString();
+    delete folder;
+#else
     QByteArray base = qgetenv("TMPDIR");
     if (base.isEmpty())
         base = "/tmp";
     std::string pattern = base.toStdString() + "/sonorift-test-XXXXXX";
     if (!mkdtemp(pattern.data()))
         qFatal("cannot create a test home folder");
+#endif
     homePath() = pattern;
     std::atexit(removeHome);
 

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# `make test-windows`: the test programs built for Windows and run by ctest under Wine, in a
+# private Wine prefix made for the run (its registry and AppData are the tests' own).
+#   tools/windows/test.sh [build dir] [jobs] [ctest arguments...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-build-windows-tests}
+jobs=${2:-$(nproc)}
+shift $(( $# > 2 ? 2 : $# ))
+cd "$root"
+
+tools/install-deps.sh
+tools/windows/install-deps.sh
+qt=$(tools/windows/build-qt.sh "$jobs" | tail -n1)
+
+cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/tools/windows/mingw-toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DSONORIFT_WERROR=ON -DSONORIFT_BUILD_TESTS=ON \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/windows/wine-run.sh" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export SONORIFT_WINEPREFIX=$root/$build/wineprefix SONORIFT_WINDOWS_QT=$qt
+rm -rf "$SONORIFT_WINEPREFIX"
+export WINEPREFIX=$SONORIFT_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+/usr/lib/wine/wine64 winecfg -v win10 >/dev/null 2>&1 # a new prefix says Windows 7 otherwise
+/usr/lib/wine/wineserver -w
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+# One at a time: the tests share the prefix's registry key and AppData folder.
+(cd "$build" && ctest --output-on-failure -j 1 "$@")
