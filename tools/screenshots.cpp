@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QTranslator>
 
+#include <algorithm>
+
 namespace {
 
 void settle(int ms = 400)
@@ -42,12 +44,33 @@ void settle(int ms = 400)
     loop.exec();
 }
 
+// Grabs from the screen so the picture is what the window system shows. Under Wine the
+// desktop reads back black, so there the visible windows paint themselves into the area,
+// popups last.
+QPixmap grabArea(const QRect &area)
+{
+#ifdef Q_OS_WIN
+    QPixmap shot(area.size());
+    shot.fill(Qt::black);
+    QPainter painter(&shot);
+    QList<QWidget *> windows = QApplication::topLevelWidgets();
+    std::stable_partition(windows.begin(), windows.end(), [](const QWidget *window) {
+        return !(window->windowFlags() & Qt::Popup) && !window->isModal();
+    });
+    for (QWidget *window : std::as_const(windows)) {
+        if (window->isVisible() && window->frameGeometry().intersects(area))
+            painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+    }
+    return shot;
+#else
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                        area.height());
+#endif
+}
+
 bool save(QWidget *widget, const QString &path)
 {
-    // Grab from the screen so the picture is what the window system shows.
-    const QRect frame = widget->frameGeometry();
-    const QPixmap shot =
-        widget->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QPixmap shot = grabArea(widget->frameGeometry());
     const bool ok = shot.save(path);
     qInfo().noquote() << (ok ? "saved" : "FAILED") << path;
     return ok;
@@ -55,8 +78,7 @@ bool save(QWidget *widget, const QString &path)
 
 bool saveArea(const QRect &area, const QString &path)
 {
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
-                                                                      area.width(), area.height());
+    const QPixmap shot = grabArea(area);
     const bool ok = shot.save(path);
     qInfo().noquote() << (ok ? "saved" : "FAILED") << path;
     return ok;
