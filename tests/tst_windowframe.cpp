@@ -1,10 +1,15 @@
 #include "app/frameresizer.h"
+#include "app/mainwindow.h"
 #include "platform/windowframe.h"
 #include "tests/support/testenvironment.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using Region = WindowFrame::Region;
 Q_DECLARE_METATYPE(WindowFrame::Region)
@@ -19,7 +24,11 @@ private Q_SLOTS:
     void regions_data();
     void regions();
     void windowsCodesAndEdges();
-    void resizerFollowsTheWindow();
+#ifdef Q_OS_WIN
+    void nativeMessagesOfTheRealWindow();
+#else
+    void resizerFollowsTheWindow(); // Windows answers WM_NCHITTEST instead
+#endif
 };
 
 void WindowFrameTest::thickness_data()
@@ -108,6 +117,7 @@ void WindowFrameTest::windowsCodesAndEdges()
 #endif
 }
 
+#ifndef Q_OS_WIN
 void WindowFrameTest::resizerFollowsTheWindow()
 {
     QWidget window;
@@ -128,6 +138,49 @@ void WindowFrameTest::resizerFollowsTheWindow()
     QTRY_VERIFY(window.isMaximized());
     QCOMPARE(resizer->regionAt(window.frameGeometry().topLeft() + QPoint(2, 2)), Region::None);
 }
+#endif
+
+#ifdef Q_OS_WIN
+// What Windows itself asks the main window: the resize bands and the client area.
+void WindowFrameTest::nativeMessagesOfTheRealWindow()
+{
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        QSKIP("needs the windows platform plug-in");
+    MainWindow window;
+    window.setGeometry(100, 50, 1000, 680);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const HWND hwnd = reinterpret_cast<HWND>(window.winId());
+    RECT rect;
+    QVERIFY(GetWindowRect(hwnd, &rect));
+    const int band = WindowFrame::borderThickness(int(GetDpiForWindow(hwnd)));
+    const auto hit = [hwnd](int x, int y) {
+        return SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+    };
+    QCOMPARE(hit(rect.left + 2, rect.top + 2), LRESULT(HTTOPLEFT));
+    QCOMPARE(hit(rect.left + band - 1, rect.top + 300), LRESULT(HTLEFT));
+    QCOMPARE(hit(rect.right - 1, rect.top + 300), LRESULT(HTRIGHT));
+    QCOMPARE(hit(rect.left + 500, rect.bottom - 1), LRESULT(HTBOTTOM));
+    QCOMPARE(hit(rect.right - 1, rect.bottom - 1), LRESULT(HTBOTTOMRIGHT));
+    QCOMPARE(hit(rect.left + band + 1, rect.top + 300), LRESULT(HTCLIENT));
+
+    // The whole window rectangle is client area: the proposed rectangle comes back as it was.
+    NCCALCSIZE_PARAMS params = {};
+    params.rgrc[0] = rect;
+    QCOMPARE(SendMessageW(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params)),
+             LRESULT(0));
+    QCOMPARE(params.rgrc[0].left, rect.left);
+    QCOMPARE(params.rgrc[0].top, rect.top);
+    QCOMPARE(params.rgrc[0].right, rect.right);
+    QCOMPARE(params.rgrc[0].bottom, rect.bottom);
+
+    // Maximised, the bands are gone.
+    window.showMaximized();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isMaximized(), 20000);
+    QVERIFY(GetWindowRect(hwnd, &rect));
+    QVERIFY(hit(rect.left + 2, rect.top + 2) != LRESULT(HTTOPLEFT));
+}
+#endif
 
 SONORIFT_TEST_MAIN(WindowFrameTest)
 #include "tst_windowframe.moc"
