@@ -7,8 +7,8 @@
 #include "app/mainwindow.h"
 #include "app/mainwindowform.h"
 #include "app/nofocusrectstyle.h"
-#include "lists/downloadedtrack.h"
 #include "catalog/trackinfo.h"
+#include "lists/downloadedtrack.h"
 #include "lists/trackitemwidget.h"
 #include "pipeline/formatdialog.h"
 #include "pipeline/settingsdialog.h"
@@ -22,13 +22,13 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMenu>
-#include <QPainter>
-#include <QTextEdit>
-#include <QTemporaryDir>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -85,8 +85,7 @@ bool saveArea(const QRect &area, const QString &path)
 }
 
 // A square cover in two colours with the album's initial, saved as a PNG.
-QString makeCover(const QString &folder, const QString &name, const QColor &from,
-                  const QColor &to)
+QString makeCover(const QString &folder, const QString &name, const QColor &from, const QColor &to)
 {
     QImage image(300, 300, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -171,11 +170,11 @@ int main(int argc, char *argv[])
 
     // The same pages with a batch in them: links pasted, running and waiting rows, finished files.
     QTemporaryDir demo;
-    ui->editLinkInput->setPlainText(QStringLiteral(
-        "https://music.apple.com/us/album/night-drive/1712345678\n"
-        "https://music.apple.com/us/album/paper-moons/1698765432?i=1698765440\n"
-        "https://music.apple.com/us/playlist/late-night-mix/pl.u-8aAVZAaCrMv5E1\n"
-        "https://music.apple.com/us/artist/north-arcade/1587654321"));
+    ui->editLinkInput->setPlainText(
+        QStringLiteral("https://music.apple.com/us/album/night-drive/1712345678\n"
+                       "https://music.apple.com/us/album/paper-moons/1698765432?i=1698765440\n"
+                       "https://music.apple.com/us/playlist/late-night-mix/pl.u-8aAVZAaCrMv5E1\n"
+                       "https://music.apple.com/us/artist/north-arcade/1587654321"));
     ui->editSavePath->setText(QStringLiteral("/home/user/Music"));
     ui->btnDownload->click();
     settle();

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QHash>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 // /proc/<pid>/stat: "pid (comm) state ppid ..."
@@ -36,8 +40,17 @@ bool readProc(qint64 pid, ProcInfo &info)
 
 bool ChildProcesses::isAlive(qint64 pid)
 {
+#ifdef Q_OS_WIN
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!process)
+        return false;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+#else
     ProcInfo info;
     return readProc(pid, info) && info.state != QLatin1Char('Z');
+#endif
 }
 
 static bool commandLineContains(qint64 pid, const QString &argument)

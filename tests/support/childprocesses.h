@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-// Looks at running processes through /proc (Linux), for tests that check that no child
-// process outlives its owner.
+// Looks at running processes, for tests that check that no child process outlives its
+// owner: isAlive everywhere, descendants through /proc (Linux only).
 class ChildProcesses
 {
 public:

@@ -52,7 +52,8 @@ void TestEnvironment::isolate()
 {
 #ifdef Q_OS_WIN
     clearPrivateProfile();
-    QTemporaryDir *folder = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/sonorift-test-XXXXXX"));
+    QTemporaryDir *folder =
+        new QTemporaryDir(QDir::tempPath() + QStringLiteral("/sonorift-test-XXXXXX"));
     if (!folder->isValid())
         qFatal("cannot create a test home folder");
     folder->setAutoRemove(false); // removed at exit, after the test's own objects
