@@ -30,7 +30,7 @@ public:
     static void setCaFileForTesting(const QString &path);
 
     // progress is called on the calling thread with 0..100 after every read when the
-    // server announced a length; cancelFlag is looked at between reads.
+    // server announced a length; cancelFlag is looked at between reads and while waiting.
     static WinInetDownloadResult download(const QString &url,
                                           const std::shared_ptr<std::atomic_bool> &cancelFlag,
                                           const std::function<void(int percent)> &progress);

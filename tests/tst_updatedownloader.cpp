@@ -9,12 +9,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -127,6 +129,28 @@ QByteArray okWith(const QByteArray &body)
            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// A pattern for a failed transfer's text: the stage, then the library's code and its words,
+// "curl error 7: ..." with curl, "(12029: ...)" with WinINet. A code of 0 leaves it open.
+QString transferError(const char *stage, int curlCode, int winInetCode)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(curlCode);
+    const QString code = winInetCode ? QString::number(winInetCode) : QStringLiteral("\\d+");
+    return QStringLiteral("^%1 failed \\(%2: \\S.*\\)$").arg(QLatin1String(stage), code);
+#else
+    Q_UNUSED(winInetCode);
+    const QString code = curlCode ? QString::number(curlCode) : QStringLiteral("\\d+");
+    return QStringLiteral("^%1 failed: curl error %2: \\S.*$").arg(QLatin1String(stage), code);
+#endif
+}
+
+bool matches(const QString &text, const QString &pattern)
+{
+    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption)
+        .match(text)
+        .hasMatch();
+}
+
 } // namespace
 
 class UpdateDownloaderTest : public QObject
@@ -142,7 +166,11 @@ private Q_SLOTS:
     void failures();
     void redirectIsFollowed();
     void cancelDuringDrip();
-    void stalledBodyEnds();
+    void cancelWhileNothingArrives_data();
+    void cancelWhileNothingArrives();
+    void stallEnds_data();
+    void stallEnds();
+    void slowDripIsNotAStall();
     void totalLimitEnds();
     void redirectProtocols_data();
     void redirectProtocols();
@@ -235,26 +263,28 @@ void UpdateDownloaderTest::failures_data()
 {
     QTest::addColumn<Response>("response");
     QTest::addColumn<bool>("refused");
-    QTest::addColumn<QString>("errorStart");
-    QTest::newRow("404") << Response::withStatus(404) << false << QStringLiteral("HTTP status 404");
-    QTest::newRow("500") << Response::withStatus(500) << false << QStringLiteral("HTTP status 500");
-    QTest::newRow("400") << Response::withStatus(400) << false << QStringLiteral("HTTP status 400");
+    QTest::addColumn<QString>("error"); // a pattern
+    QTest::newRow("404") << Response::withStatus(404) << false
+                         << QStringLiteral("^HTTP status 404$");
+    QTest::newRow("500") << Response::withStatus(500) << false
+                         << QStringLiteral("^HTTP status 500$");
+    QTest::newRow("400") << Response::withStatus(400) << false
+                         << QStringLiteral("^HTTP status 400$");
     QTest::newRow("refused port") << Response() << true
-                                  << QStringLiteral("InternetOpenUrl failed: curl error 7: ");
-    QTest::newRow("closed before the head")
-        << Response::withMode(Response::Mode::Close) << false
-        << QStringLiteral("InternetOpenUrl failed: curl error ");
+                                  << transferError("InternetOpenUrl", 7, 12029);
+    QTest::newRow("closed before the head") << Response::withMode(Response::Mode::Close) << false
+                                            << transferError("InternetOpenUrl", 0, 0);
     Response truncated = Response::bytes(QByteArray(1000, 'x'), QByteArrayLiteral("text/plain"));
     truncated.headers.append({QByteArrayLiteral("Content-Length"), QByteArrayLiteral("5000")});
     QTest::newRow("truncated body")
-        << truncated << false << QStringLiteral("InternetReadFile failed: curl error 18: ");
+        << truncated << false << transferError("InternetReadFile", 18, 0);
 }
 
 void UpdateDownloaderTest::failures()
 {
     QFETCH(Response, response);
     QFETCH(bool, refused);
-    QFETCH(QString, errorStart);
+    QFETCH(QString, error);
 
     QUrl url = server.url(QStringLiteral("/pkg"));
     if (refused) {
@@ -270,11 +300,7 @@ void UpdateDownloaderTest::failures()
     QVERIFY(!run.result.success);
     QVERIFY(!run.result.canceled);
     QVERIFY(run.result.data.isEmpty());
-    QVERIFY2(run.result.errorMessage.startsWith(errorStart), qPrintable(run.result.errorMessage));
-    if (errorStart.startsWith(QLatin1String("HTTP")))
-        QCOMPARE(run.result.errorMessage, errorStart);
-    else
-        QVERIFY(run.result.errorMessage.size() > errorStart.size()); // curl's message follows
+    QVERIFY2(matches(run.result.errorMessage, error), qPrintable(run.result.errorMessage));
 }
 
 void UpdateDownloaderTest::redirectIsFollowed()
@@ -293,9 +319,10 @@ void UpdateDownloaderTest::redirectIsFollowed()
 
 void UpdateDownloaderTest::cancelDuringDrip()
 {
+    // 64 KiB take 32 s at this pace: a read that waits for a full buffer cannot stop in time.
     Response drip = Response::bytes(QByteArray(200 * 512, 'd'), QByteArrayLiteral("text/plain"));
     drip.dripChunkBytes = 512;
-    drip.dripIntervalMs = 100; // 20 s in all
+    drip.dripIntervalMs = 250; // 50 s in all
     server.setRoute(QStringLiteral("/pkg"), drip);
 
     auto cancel = std::make_shared<std::atomic_bool>(false);
@@ -306,26 +333,86 @@ void UpdateDownloaderTest::cancelDuringDrip()
     QVERIFY(run.result.data.isEmpty());
     QVERIFY(run.result.errorMessage.isEmpty());
     QCOMPARE(run.progress.size(), 1); // the next read never happened
-    // Stopped at once, not after quietly reading the remaining 20 s of drip.
+    // Stopped at once, not after quietly reading the next 32 s of drip.
     QVERIFY2(run.elapsedMs < 15000, QByteArray::number(run.elapsedMs).constData());
 }
 
-void UpdateDownloaderTest::stalledBodyEnds()
+void UpdateDownloaderTest::cancelWhileNothingArrives_data()
 {
-    // Headers arrive, the body never does: the receive limit ends it as a failed read
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<int>("cancelAfterMs"); // from the request's arrival
+    QTest::newRow("waiting for the head") << Response::withMode(Response::Mode::Hang) << 0;
+    // The pause only lets the head arrive first; cut short, the row still checks a cancel.
+    QTest::newRow("waiting for the body")
+        << Response::withMode(Response::Mode::HeadersThenHang) << 1000;
+}
+
+void UpdateDownloaderTest::cancelWhileNothingArrives()
+{
+    // No read ever returns, so only a cancel seen while waiting can end it before the
+    // stall limit, which would end it as a failure instead.
+    QFETCH(Response, response);
+    QFETCH(int, cancelAfterMs);
+    UpdateDownloader::setLimitsForTesting({50000, 120000});
+    server.setRoute(QStringLiteral("/pkg"), response);
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    QObject context;
+    connect(&server, &TestHttpServer::requestReceived, &context,
+            [&context, cancel, cancelAfterMs](const TestHttpServer::Request &) {
+                QTimer::singleShot(cancelAfterMs, &context, [cancel] { cancel->store(true); });
+            });
+
+    const Run run = download(server.url(QStringLiteral("/pkg")), cancel);
+    QCOMPARE(server.requestCount(QStringLiteral("/pkg")), 1);
+    QVERIFY2(run.result.canceled, qPrintable(run.result.errorMessage));
+    QVERIFY(!run.result.success);
+    QVERIFY(run.result.data.isEmpty());
+    QVERIFY(run.result.errorMessage.isEmpty());
+    QVERIFY(run.progress.isEmpty());
+}
+
+void UpdateDownloaderTest::stallEnds_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<QString>("error"); // a pattern
+    QTest::newRow("before the head")
+        << Response::withMode(Response::Mode::Hang) << transferError("InternetOpenUrl", 28, 12002);
+    QTest::newRow("in the body") << Response::withMode(Response::Mode::HeadersThenHang)
+                                 << transferError("InternetReadFile", 28, 12002);
+}
+
+void UpdateDownloaderTest::stallEnds()
+{
+    // Nothing more arrives: the stall limit ends it as a failure of the stage it was in
     // (not as the total time-out, which is far away).
+    QFETCH(Response, response);
+    QFETCH(QString, error);
     UpdateDownloader::setLimitsForTesting({2000, 120000});
-    server.setRoute(QStringLiteral("/pkg"), Response::withMode(Response::Mode::HeadersThenHang));
+    server.setRoute(QStringLiteral("/pkg"), response);
 
     const Run run = download(server.url(QStringLiteral("/pkg")));
     QVERIFY(!run.result.success);
     QVERIFY(!run.result.canceled);
     QVERIFY(run.result.data.isEmpty());
-    QVERIFY2(run.result.errorMessage.startsWith(
-                 QLatin1String("InternetReadFile failed: curl error 28: ")),
-             qPrintable(run.result.errorMessage));
+    QVERIFY2(matches(run.result.errorMessage, error), qPrintable(run.result.errorMessage));
     QVERIFY(run.elapsedMs >= 2000);
     QVERIFY2(run.elapsedMs < 30000, QByteArray::number(run.elapsedMs).constData());
+}
+
+void UpdateDownloaderTest::slowDripIsNotAStall()
+{
+    // Every gap between bytes is a quarter of the stall limit, the whole body longer than it:
+    // the limit counts from the last byte, and a byte counts when it arrives, not when a
+    // buffer is full.
+    UpdateDownloader::setLimitsForTesting({4000, 120000});
+    Response drip = Response::bytes(QByteArrayLiteral("abcde"), QByteArrayLiteral("text/plain"));
+    drip.dripChunkBytes = 1;
+    drip.dripIntervalMs = 1000;
+    server.setRoute(QStringLiteral("/pkg"), drip);
+
+    const Run run = download(server.url(QStringLiteral("/pkg")));
+    QVERIFY2(run.result.success, qPrintable(run.result.errorMessage));
+    QCOMPARE(run.result.data, QByteArrayLiteral("abcde"));
 }
 
 void UpdateDownloaderTest::totalLimitEnds()
