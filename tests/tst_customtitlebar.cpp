@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +31,26 @@ const QStringList kLanguageLabels = {
 QSettings appSettings()
 {
     return QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+}
+
+// The stored language as a new instance would read it. Windows keeps settings in the
+// registry, which a fresh handle reads directly; elsewhere another QSettings in this
+// process would share the unsynced cache, so the file on disk is read.
+QString persistedLanguage()
+{
+#ifdef Q_OS_WIN
+    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Quillon\\Sonorift"),
+                     QSettings::NativeFormat)
+        .value(QStringLiteral("language"))
+        .toString();
+#else
+    QFile file(appSettings().fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    static const QRegularExpression line(QStringLiteral("^language=(.*)$"),
+                                         QRegularExpression::MultilineOption);
+    return line.match(QString::fromUtf8(file.readAll())).captured(1).trimmed();
+#endif
 }
 
 void sendMouse(QWidget *target, QEvent::Type type, QPoint local, QPoint global,
@@ -361,17 +382,13 @@ void CustomTitleBarTest::languageChange()
     {
         QString program;
         QStringList arguments;
-        QByteArray settingsFile; // as on disk when the new instance starts
+        QString language; // as stored when the new instance starts
         int boxesAnswered = 0;
     };
     QList<Launch> launches;
-    const QString settingsPath = appSettings().fileName();
     ModalAnswerer answerer;
     bar->setRestartLauncherForTesting([&](const QString &program, const QStringList &arguments) {
-        QFile file(settingsPath);
-        launches.append({program, arguments,
-                         file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
-                         answerer.answeredCount()});
+        launches.append({program, arguments, persistedLanguage(), answerer.answeredCount()});
         return true;
     });
     if (restarts)
@@ -410,8 +427,7 @@ void CustomTitleBarTest::languageChange()
     QCOMPARE(launches.size(), 1);
     QCOMPARE(launches.at(0).program, QCoreApplication::applicationFilePath());
     QCOMPARE(launches.at(0).arguments, QCoreApplication::arguments().mid(1));
-    QVERIFY2(launches.at(0).settingsFile.contains("language=" + chosen.toUtf8()),
-             launches.at(0).settingsFile.constData());
+    QCOMPARE(launches.at(0).language, chosen);
     QCOMPARE(launches.at(0).boxesAnswered, 1);
 
     // The new code is now current: choosing it again does nothing.

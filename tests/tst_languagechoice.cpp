@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -13,13 +14,20 @@ class LanguageChoiceTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup();
     void choose_data();
     void choose();
     void everyCatalogueIsCompiledIn();
     void unknownStoredCodeLeavesSourceTexts();
-    void systemLocaleChoosesCatalogueInChildProcess_data();
-    void systemLocaleChoosesCatalogueInChildProcess();
+    void startupChoosesCatalogueInChildProcess_data();
+    void startupChoosesCatalogueInChildProcess();
 };
+
+void LanguageChoiceTest::cleanup()
+{
+    QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
+        .remove(QStringLiteral("language"));
+}
 
 void LanguageChoiceTest::choose_data()
 {
@@ -137,39 +145,72 @@ void LanguageChoiceTest::unknownStoredCodeLeavesSourceTexts()
         .remove(QStringLiteral("language"));
 }
 
-void LanguageChoiceTest::systemLocaleChoosesCatalogueInChildProcess_data()
+void LanguageChoiceTest::startupChoosesCatalogueInChildProcess_data()
 {
-    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("stored");    // empty: nothing stored
+    QTest::addColumn<QByteArray>("locale"); // LANG and LC_ALL; empty: the child inherits ours
     QTest::addColumn<QString>("code");
-    QTest::newRow("German") << QByteArray("de_DE.UTF-8") << QStringLiteral("de");
-    QTest::newRow("Hong Kong") << QByteArray("zh_HK.UTF-8") << QStringLiteral("zh_TW");
+
+    QTest::newRow("German") << QString() << QByteArray("de_DE.UTF-8") << QStringLiteral("de");
+    QTest::newRow("Hong Kong") << QString() << QByteArray("zh_HK.UTF-8") << QStringLiteral("zh_TW");
+    // The same user, so the same system locale as this process.
+    QTest::newRow("user's locale")
+        << QString() << QByteArray() << LanguageChoice::choose({}, QLocale::system().name()).code;
+    QTest::newRow("stored ja over German")
+        << QStringLiteral("ja") << QByteArray("de_DE.UTF-8") << QStringLiteral("ja");
 }
 
-// The real program, started as a user would, picks its catalogue from LANG/LC_ALL.
-void LanguageChoiceTest::systemLocaleChoosesCatalogueInChildProcess()
+// The real program, started as a user would, picks its catalogue from the stored language
+// (the registry on Windows, the settings file elsewhere) or else from the system locale.
+void LanguageChoiceTest::startupChoosesCatalogueInChildProcess()
 {
+    QFETCH(QString, stored);
     QFETCH(QByteArray, locale);
     QFETCH(QString, code);
-    const QString binary = QStringLiteral(SONORIFT_BINARY);
+#ifdef Q_OS_WIN
+    if (stored.isEmpty() && !locale.isEmpty())
+        QSKIP("a Windows program takes its locale from the user's settings, not LANG/LC_ALL");
+#endif
+    QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+    if (!stored.isEmpty()) {
+        settings.setValue(QStringLiteral("language"), stored);
+        settings.sync();
+    }
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    if (!locale.isEmpty()) {
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    }
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true"));
+    // A GUI program on Windows logs to the debugger channel unless told otherwise.
+    env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(binary, {});
+    child.start(QStringLiteral(SONORIFT_BINARY), {});
     QVERIFY(child.waitForStarted());
 
+    // The log is in the local 8-bit encoding: UTF-8 on Linux, the ANSI code page on Windows
+    // (where ✓ and Chinese become '?'); expected lines go through the same conversion.
+    const auto logged = [](const QString &line) { return line.toLocal8Bit(); };
     QByteArray output;
-    const QByteArray expected = "✓ Translation loaded successfully: " + code.toUtf8();
-    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAll()).contains("MainWindow 初始化完成"), 60000);
+    const QByteArray ready = logged(QStringLiteral("MainWindow 初始化完成"));
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAll()).contains(ready), 60000);
     child.kill();
     child.waitForFinished();
-    QVERIFY2(output.contains(expected), output.constData());
-    QVERIFY(output.contains("System language detected: " + locale.left(5)));
+
+    QVERIFY2(output.contains(logged(QStringLiteral("QSettings path: ") + settings.fileName())),
+             output.constData());
+    const QString reason = stored.isEmpty()
+                               ? QStringLiteral("System language detected: ") +
+                                     (locale.isEmpty() ? QLocale::system().name()
+                                                       : QString::fromLatin1(locale.left(5)))
+                               : QStringLiteral("✓ Using user-configured language: ") + stored;
+    QVERIFY2(output.contains(logged(reason)), output.constData());
+    QVERIFY2(output.contains(logged(QStringLiteral("✓ Translation loaded successfully: ") + code)),
+             output.constData());
 }
 
 SONORIFT_TEST_MAIN(LanguageChoiceTest)

@@ -342,6 +342,9 @@ void LinkManagerTest::systemLocaleInChildProcess()
 {
     QFETCH(QString, locale);
     QFETCH(QString, language);
+#ifdef Q_OS_WIN
+    QSKIP("a Windows program takes its locale from the user's settings, not LC_ALL/LANG");
+#endif
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,7 +68,12 @@ void MainWindowTest::startState()
     QVERIFY(!ui->btnDownloading->isChecked());
     QCOMPARE(ui->editSavePath->text(),
              QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+#ifdef Q_OS_WIN
+    // Known folders belong to the (private) profile; HOME does not move them.
+    QVERIFY(ui->editSavePath->text().startsWith(QDir::homePath() + QLatin1Char('/')));
+#else
     QVERIFY(ui->editSavePath->text().startsWith(QString::fromUtf8(TestEnvironment::home())));
+#endif
     QVERIFY(ui->editSavePath->isReadOnly());
     QCOMPARE(window->size(), QSize(1000, 680));
     QCOMPARE(ui->editLinkInput->lineWrapMode(), QTextEdit::NoWrap);
@@ -200,6 +206,11 @@ void MainWindowTest::focusRectangleIsNeverDrawn()
 
 void MainWindowTest::fetchesTokenAtStartAndHandsItToTheCatalogue()
 {
+    // The window from init() retries its token at the built-in address, and a retry reads
+    // the address again: it would reach this server at a time the machine's speed decides.
+    delete window;
+    window = nullptr;
+
     TestHttpServer server;
     QVERIFY(server.listen());
     server.setRoute(QStringLiteral("/api/apple_token.php"),
@@ -217,7 +228,11 @@ void MainWindowTest::fetchesTokenAtStartAndHandsItToTheCatalogue()
     const QList<TrackInfo> tracks = withService.catalogParser()->parseUrl(
         QStringLiteral("https://music.apple.com/us/song/seven/7"));
     QCOMPARE(tracks.size(), 1);
-    QCOMPARE(server.lastRequest().header("Authorization"), QByteArray("Bearer window-token"));
+    QCOMPARE(server.requestCount(QStringLiteral("/v1/catalog/us/songs/7")), 1);
+    for (const TestHttpServer::Request &request : server.requests()) {
+        if (request.path == QLatin1String("/v1/catalog/us/songs/7"))
+            QCOMPARE(request.header("Authorization"), QByteArray("Bearer window-token"));
+    }
     qunsetenv("SONORIFT_TOKEN_ENDPOINT_URL");
     qunsetenv("SONORIFT_API_ORIGIN");
 }

@@ -24,7 +24,13 @@
 
 namespace {
 
-QList<TrackRowData> records(int count, const QString &folder = QStringLiteral("/music"))
+// An absolute folder on every platform ("C:/music" on Windows): rows keep absolute paths.
+QString musicFolder()
+{
+    return QDir::rootPath() + QStringLiteral("music");
+}
+
+QList<TrackRowData> records(int count, const QString &folder = musicFolder())
 {
     QList<TrackRowData> list;
     for (int i = 1; i <= count; ++i) {
@@ -83,12 +89,12 @@ void TrackListWidgetTest::loadsPagesOfTwentyWhileScrolling()
 
     scrollToBottom(list);
     QCOMPARE(list.rows().size(), 40);
-    QCOMPARE(list.rows().at(20)->filePath(), QStringLiteral("/music/song21.mp3"));
+    QCOMPARE(list.rows().at(20)->filePath(), musicFolder() + QStringLiteral("/song21.mp3"));
     scrollToBottom(list);
     QElapsedTimer shown;
     shown.start();
     QCOMPARE(list.rows().size(), 45);
-    QCOMPARE(list.rows().last()->filePath(), QStringLiteral("/music/song45.mp3"));
+    QCOMPARE(list.rows().last()->filePath(), musicFolder() + QStringLiteral("/song45.mp3"));
     QCOMPARE(more.size(), 3);
     QCOMPARE(all.size(), 0);
     QCOMPARE(list.loadingLabel()->text(), QStringLiteral("✓ 所有数据已加载"));
@@ -125,7 +131,8 @@ void TrackListWidgetTest::appendTrackFillsOnlyTheFirstPage()
     QFETCH(int, after);
     TrackListWidget list;
     list.setDataSource(records(before));
-    list.appendTrack({"New", "A", "B", "1:00", QString(), "/music/new.mp3", "/music"});
+    list.appendTrack(
+        {"New", "A", "B", "1:00", QString(), musicFolder() + "/new.mp3", musicFolder()});
     QCOMPARE(list.rows().size(), after);
     QCOMPARE(list.totalCount(), before + 1);
 }

@@ -119,6 +119,9 @@ void TranslationsTest::catalogueIsComplete()
 // lupdate over the source folders finds no text the committed catalogues lack.
 void TranslationsTest::catalogueCoversEverySourceText()
 {
+#ifdef Q_OS_WIN
+    QSKIP("lupdate is the build machine's Linux tool, which a Windows program cannot run");
+#endif
     const QString lupdate = QStringLiteral(SONORIFT_LUPDATE);
     if (!QFile::exists(lupdate))
         QSKIP("lupdate is not installed");
