@@ -302,6 +302,16 @@ UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic
     const auto timeOut = [&](const QString &stage) {
         return describe(stage, ERROR_INTERNET_TIMEOUT);
     };
+    // Cancel and the total limit, looked at between the chunks the transfer hands over.
+    const auto stopped = [&] {
+        if (canceled())
+            result.canceled = true;
+        else if (overTotal(Clock::now()))
+            result.errorMessage = QStringLiteral("WinINet download timed out");
+        else
+            return false;
+        return true;
+    };
 
     QByteArray body;
     bool headSeen = false;
@@ -321,14 +331,8 @@ UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic
                 body.reserve(static_cast<qsizetype>(qMin(shared->length, kMaxReserve)));
         }
         while (!shared->chunks.empty()) {
-            if (canceled()) {
-                result.canceled = true;
+            if (stopped())
                 return result;
-            }
-            if (overTotal(Clock::now())) {
-                result.errorMessage = QStringLiteral("WinINet download timed out");
-                return result;
-            }
             body.append(shared->chunks.front());
             shared->chunks.pop_front();
             const DWORD length = shared->length;
@@ -348,14 +352,8 @@ UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic
                 return result;
             }
             // Looked at once more before the read that reports the end.
-            if (canceled()) {
-                result.canceled = true;
+            if (stopped())
                 return result;
-            }
-            if (overTotal(Clock::now())) {
-                result.errorMessage = QStringLiteral("WinINet download timed out");
-                return result;
-            }
             // WinINet reports a connection closed early as the end of the body.
             if (shared->length > 0 && body.size() < static_cast<qint64>(shared->length)) {
                 result.errorMessage = describe(readStage, ERROR_INTERNET_CONNECTION_ABORTED);

@@ -11,14 +11,7 @@ jobs=${2:-$(nproc)}
 shift $(( $# > 2 ? 2 : $# ))
 cd "$root"
 
-tools/install-deps.sh
-tools/windows/install-deps.sh
-qt=$(tools/windows/build-qt.sh "$jobs" | tail -n1)
-
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/tools/windows/mingw-toolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DSONORIFT_WERROR=ON "$@" >/dev/null
+qt=$(tools/windows/configure.sh "$build" "$jobs" "$@" | tail -n1)
 cmake --build "$build" -j "$jobs" --target sonorift
 
 app=$build/Sonorift

@@ -9,15 +9,8 @@ jobs=${2:-$(nproc)}
 shift $(( $# > 2 ? 2 : $# ))
 cd "$root"
 
-tools/install-deps.sh
-tools/windows/install-deps.sh
-qt=$(tools/windows/build-qt.sh "$jobs" | tail -n1)
-
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/tools/windows/mingw-toolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DSONORIFT_WERROR=ON -DSONORIFT_BUILD_TESTS=ON \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/windows/wine-run.sh" >/dev/null
+qt=$(tools/windows/configure.sh "$build" "$jobs" -DSONORIFT_BUILD_TESTS=ON \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/windows/wine-run.sh" | tail -n1)
 cmake --build "$build" -j "$jobs"
 
 export SONORIFT_WINEPREFIX=$root/$build/wineprefix SONORIFT_WINDOWS_QT=$qt
