@@ -8,6 +8,10 @@
 
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#endif
+
 namespace {
 
 // Large bodies go out in slices so the socket buffer stays small and the loop stays live.
@@ -180,6 +184,25 @@ TestHttpServer::TestHttpServer(QObject *parent)
     , m_fallback([](const Request &) { return Response::text(QStringLiteral("Not Found\n"), 404); })
 {
     connect(m_server, &QTcpServer::newConnection, this, &TestHttpServer::acceptConnections);
+#ifdef Q_OS_WIN
+    // Under Wine a client that goes away while an answer is held back (or half sent) is
+    // never reported to the socket, so the server peeks at its connections itself: a peek
+    // that finds the end or an error means the client has gone.
+    auto *peek = new QTimer(this);
+    connect(peek, &QTimer::timeout, this, [this] {
+        QList<QTcpSocket *> gone;
+        for (const auto &[socket, connection] : m_connections) {
+            char byte = 0;
+            const int got = ::recv(static_cast<SOCKET>(socket->socketDescriptor()), &byte, 1,
+                                   MSG_PEEK);
+            if (got == 0 || (got < 0 && WSAGetLastError() != WSAEWOULDBLOCK))
+                gone << socket;
+        }
+        for (QTcpSocket *socket : std::as_const(gone))
+            forget(socket);
+    });
+    peek->start(200);
+#endif
 }
 
 TestHttpServer::~TestHttpServer()
