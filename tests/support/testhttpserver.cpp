@@ -193,8 +193,8 @@ TestHttpServer::TestHttpServer(QObject *parent)
         QList<QTcpSocket *> gone;
         for (const auto &[socket, connection] : m_connections) {
             char byte = 0;
-            const int got = ::recv(static_cast<SOCKET>(socket->socketDescriptor()), &byte, 1,
-                                   MSG_PEEK);
+            const int got =
+                ::recv(static_cast<SOCKET>(socket->socketDescriptor()), &byte, 1, MSG_PEEK);
             if (got == 0 || (got < 0 && WSAGetLastError() != WSAEWOULDBLOCK))
                 gone << socket;
         }
