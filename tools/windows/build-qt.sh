@@ -38,7 +38,7 @@ cd "$build"
 
 switches=(
     -prefix "$prefix" -release -shared -opensource -confirm-license
-    -xplatform win32-g++          # the MinGW make spec; the compilers come from the toolchain
+    -xplatform win32-g++          # the MinGW mkspec; the compilers come from the toolchain
     -qt-host-path /usr            # moc, rcc, uic and the rest from Debian's host Qt
     -nomake examples -nomake tests
     # Windows has none of these: Qt's bundled copies (kept in Debian's tarball)
