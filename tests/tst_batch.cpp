@@ -1,15 +1,16 @@
 // A whole batch in process: pasted links through the catalogue (local servers), the
-// download queue, a scripted yt-dlp stand-in and real ffmpeg, to files on disk.
+// download queue, a yt-dlp stand-in and ffmpeg (a stand-in on Windows), to files on disk.
 #include "app/mainwindow.h"
 #include "app/mainwindowform.h"
 #include "lists/trackitemwidget.h"
 #include "lists/tracklistwidget.h"
-#include "pipeline/toolpaths.h"
+#include "tests/support/childprocesses.h"
 #include "tests/support/mediaprobe.h"
 #include "tests/support/modalanswerer.h"
-#include "tests/support/childprocesses.h"
+#include "tests/support/standintools.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
+#include "updater/ytdlpupdater.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 using Response = TestHttpServer::Response;
@@ -106,6 +109,7 @@ private:
     QString audio;
     QString output;
     QString logPath;
+    QString ffmpegLog;
     TestHttpServer *server = nullptr;
     std::unique_ptr<MainWindow> window;
 };
@@ -113,11 +117,9 @@ private:
 void BatchTest::initTestCase()
 {
     audio = scratch.filePath("tone.mp3");
-    QVERIFY(MediaProbe::makeTone(audio, 1.0));
-    const QString target = ToolPaths::perUserToolPath();
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QVERIFY(QFile::copy(SONORIFT_SOURCE_DIR "/tests/fixtures/yt-dlp-standin.sh", target));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(StandInTools::makeAudio(audio, 1.0));
+    QVERIFY(StandInTools::installYtDlp());
+    QVERIFY(StandInTools::installFfmpeg());
     qputenv("STANDIN_AUDIO", audio.toUtf8());
 }
 
@@ -127,7 +129,9 @@ void BatchTest::init()
     ++run;
     output = scratch.filePath(QStringLiteral("out%1").arg(run));
     logPath = scratch.filePath(QStringLiteral("runs%1.log").arg(run));
+    ffmpegLog = scratch.filePath(QStringLiteral("ffmpeg%1.log").arg(run));
     qputenv("STANDIN_LOG", logPath.toUtf8());
+    qputenv("STANDIN_FFMPEG_LOG", ffmpegLog.toUtf8());
     qputenv("STANDIN_DELAY", "0.2");
 
     server = new TestHttpServer(this);
@@ -138,10 +142,17 @@ void BatchTest::init()
     qputenv("SONORIFT_TOKEN_ENDPOINT_URL", server->url("/api/apple_token.php").toString().toUtf8());
     qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
 
+    // The window's update check at start asks the installed yt-dlp its version; once the
+    // check has ended, every yt-dlp process is a download.
+    server->setRoute("/api/ytdlp_check.php", Response::json("{\"version\": \"2025.09.26\"}"));
+    qputenv("SONORIFT_UPDATE_CHECK_URL", server->url("/api/ytdlp_check.php").toString().toUtf8());
+
     window = std::make_unique<MainWindow>();
+    QSignalSpy checked(window->findChild<YtDlpUpdater *>(), &YtDlpUpdater::upToDate);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_VERIFY_WITH_TIMEOUT(!window->catalogToken().isEmpty(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
     window->form()->editSavePath->setText(output);
 }
 
@@ -345,9 +356,21 @@ void BatchTest::albumAndSongWithLimitThree()
     files.sort();
     QCOMPARE(files, QStringList({"Solo.mp3", "Track 1.mp3", "Track 2.mp3", "Track 3.mp3",
                                  "Track 4.mp3", "Track 5.mp3"}));
-    const MediaProbe probe(QDir(output).filePath("Track 3.mp3"));
-    QCOMPARE(probe.tag("album"), QStringLiteral("Night Drive"));
-    QCOMPARE(probe.tag("artist"), QStringLiteral("The Lanterns"));
+    if (StandInTools::ffmpegIsStandIn()) {
+        // What ffmpeg was told for one of the tracks.
+        const QList<QStringList> runs = StandInTools::ffmpegRuns(ffmpegLog);
+        QCOMPARE(runs.size(), 6);
+        const auto track3 = std::find_if(runs.cbegin(), runs.cend(), [](const QStringList &run) {
+            return run.contains(QStringLiteral("title=Track 3"));
+        });
+        QVERIFY(track3 != runs.cend());
+        QVERIFY(track3->contains(QStringLiteral("album=Night Drive")));
+        QVERIFY(track3->contains(QStringLiteral("artist=The Lanterns")));
+    } else {
+        const MediaProbe probe(QDir(output).filePath("Track 3.mp3"));
+        QCOMPARE(probe.tag("album"), QStringLiteral("Night Drive"));
+        QCOMPARE(probe.tag("artist"), QStringLiteral("The Lanterns"));
+    }
     QCOMPARE(window->convertedList()->rows().size(), 6);
     QCOMPARE(window->finishedTracks().size(), 6);
 
@@ -420,7 +443,9 @@ void BatchTest::emptyFolderFieldUsesMusicFolder()
     QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
                               window->form()->downloadedpage, 60000);
     const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+#ifndef Q_OS_WIN // there the whole profile is the test's own
     QVERIFY(music.startsWith(QString::fromUtf8(TestEnvironment::home())));
+#endif
     QVERIFY(QFileInfo::exists(QDir(music).filePath("Solo.mp3")));
 }
 

@@ -4,10 +4,10 @@
 #include "app/mainwindowform.h"
 #include "lists/trackitemwidget.h"
 #include "pipeline/processrunner.h"
-#include "pipeline/toolpaths.h"
 #include "tests/support/childprocesses.h"
 #include "tests/support/mediaprobe.h"
 #include "tests/support/modalanswerer.h"
+#include "tests/support/standintools.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 
@@ -116,10 +116,7 @@ void FaultsTest::initTestCase()
     QVERIFY(scratch.isValid());
     audio = scratch.filePath("tone.mp3");
     QVERIFY(MediaProbe::makeTone(audio, 1.0));
-    const QString target = ToolPaths::perUserToolPath();
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QVERIFY(QFile::copy(SONORIFT_SOURCE_DIR "/tests/fixtures/yt-dlp-standin.sh", target));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(StandInTools::installYtDlp());
     ProcessRunner::setRetryBaseDelayForTesting(20);
     g_previousHandler = qInstallMessageHandler(recordOutcomes);
 }
@@ -155,6 +152,9 @@ void FaultsTest::init()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_VERIFY_WITH_TIMEOUT(!window->catalogToken().isEmpty(), 20000);
+    // The window asks the installed yt-dlp its version at start; once that has ended, every
+    // yt-dlp process is a download.
+    QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants("yt-dlp").isEmpty(), 30000);
     window->form()->editSavePath->setText(output);
 }
 

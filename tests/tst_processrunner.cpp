@@ -2,6 +2,7 @@
 #include "pipeline/toolpaths.h"
 #include "tests/support/childprocesses.h"
 #include "tests/support/mediaprobe.h"
+#include "tests/support/standintools.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 
@@ -21,11 +22,6 @@
 using Response = TestHttpServer::Response;
 
 namespace {
-
-QString standInSource()
-{
-    return QStringLiteral(SONORIFT_SOURCE_DIR "/tests/fixtures/yt-dlp-standin.sh");
-}
 
 QByteArray jpegCover()
 {
@@ -96,6 +92,7 @@ private:
     QString audioPath;
     QString output;
     QString logPath;
+    QString ffmpegLog;
     TestHttpServer *server = nullptr;
     QByteArray savedPath;
 };
@@ -104,7 +101,8 @@ void ProcessRunnerTest::initTestCase()
 {
     QVERIFY(scratch.isValid());
     audioPath = scratch.filePath(QStringLiteral("tone.mp3"));
-    QVERIFY(MediaProbe::makeTone(audioPath, 2.0));
+    QVERIFY(StandInTools::makeAudio(audioPath, 2.0));
+    QVERIFY(StandInTools::installFfmpeg());
     savedPath = qgetenv("PATH");
 }
 
@@ -116,8 +114,10 @@ void ProcessRunnerTest::init()
     static int run = 0;
     output = scratch.filePath(QStringLiteral("out%1").arg(++run));
     logPath = scratch.filePath(QStringLiteral("runs%1.log").arg(run));
+    ffmpegLog = scratch.filePath(QStringLiteral("ffmpeg%1.log").arg(run));
     qputenv("STANDIN_AUDIO", audioPath.toUtf8());
     qputenv("STANDIN_LOG", logPath.toUtf8());
+    qputenv("STANDIN_FFMPEG_LOG", ffmpegLog.toUtf8());
     ProcessRunner::setRetryBaseDelayForTesting(1000);
 }
 
@@ -132,11 +132,7 @@ void ProcessRunnerTest::cleanup()
 
 void ProcessRunnerTest::installStandIn(const QByteArray &mode)
 {
-    const QString target = ToolPaths::perUserToolPath();
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile::remove(target);
-    QVERIFY(QFile::copy(standInSource(), target));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(StandInTools::installYtDlp());
     qputenv("STANDIN_MODE", mode);
 }
 
@@ -155,11 +151,20 @@ ProcessRunner *ProcessRunnerTest::startJob(const QString &target, const QString 
 
 void ProcessRunnerTest::toolPlaces()
 {
+#ifdef Q_OS_WIN
+    QCOMPARE(ToolPaths::perUserToolPath(),
+             QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA")) +
+                 "/Programs/Sonorift/bin/yt-dlp.exe");
+    QCOMPARE(ToolPaths::appToolPath(), QCoreApplication::applicationDirPath() + "/bin/yt-dlp.exe");
+    // Neither copy exists: the one beside the program, which the updater will fetch.
+    QCOMPARE(ToolPaths::ytDlpExecutable(), ToolPaths::appToolPath());
+#else
     QCOMPARE(ToolPaths::perUserToolPath(), QString::fromUtf8(TestEnvironment::home()) +
                                                "/.local/share/Programs/Sonorift/bin/yt-dlp");
     QCOMPARE(ToolPaths::appToolPath(), QCoreApplication::applicationDirPath() + "/bin/yt-dlp");
     // Neither copy exists: the distribution's tool on the search path.
     QCOMPARE(ToolPaths::ytDlpExecutable(), QStringLiteral("/usr/bin/yt-dlp"));
+#endif
     installStandIn("audio");
     QCOMPARE(ToolPaths::ytDlpExecutable(), ToolPaths::perUserToolPath());
 }
@@ -280,10 +285,19 @@ void ProcessRunnerTest::standInRunGivesTaggedFile()
     const QString expected = QDir(output).filePath(QStringLiteral("Solo_ Song_.mp3"));
     QCOMPARE(paths.size(), 1);
     QCOMPARE(paths.first().first().toString(), expected);
-    const MediaProbe probe(expected);
-    QVERIFY(probe.isValid());
-    QCOMPARE(probe.tag("title"), QStringLiteral("Solo: Song?"));
-    QVERIFY(probe.hasAttachedPicture());
+    if (StandInTools::ffmpegIsStandIn()) {
+        // What ffmpeg was told: the download and the cover in, the tags.
+        const QList<QStringList> runs = StandInTools::ffmpegRuns(ffmpegLog);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().count(QStringLiteral("-i")), 2);
+        QVERIFY(runs.first().contains(QStringLiteral("title=Solo: Song?")));
+        QCOMPARE(QFileInfo(expected).size(), QFileInfo(audioPath).size());
+    } else {
+        const MediaProbe probe(expected);
+        QVERIFY(probe.isValid());
+        QCOMPARE(probe.tag("title"), QStringLiteral("Solo: Song?"));
+        QVERIFY(probe.hasAttachedPicture());
+    }
     // Only the finished file is left in the output folder.
     QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Solo_ Song_.mp3")});
@@ -394,8 +408,11 @@ void ProcessRunnerTest::identicalTracksSideBySideBothSurvive()
     files.sort();
     QCOMPARE(files, QStringList({QStringLiteral("Twin (1).mp3"), QStringLiteral("Twin.mp3")}));
     for (const QString &name : files) {
-        const MediaProbe probe(QDir(output).filePath(name));
-        QVERIFY2(probe.durationSeconds() > 1.5, qPrintable(name));
+        const QString path = QDir(output).filePath(name);
+        if (StandInTools::ffmpegIsStandIn())
+            QCOMPARE(QFileInfo(path).size(), QFileInfo(audioPath).size());
+        else
+            QVERIFY2(MediaProbe(path).durationSeconds() > 1.5, qPrintable(name));
     }
 }
 
@@ -432,6 +449,9 @@ void ProcessRunnerTest::releasingJobEndsItsProcessTree()
 
 void ProcessRunnerTest::realYtDlpOnDirectAddress()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the real yt-dlp here is Debian's Python program, which Windows programs cannot start");
+#endif
     QFile media(audioPath);
     QVERIFY(media.open(QIODevice::ReadOnly));
     const QString m4a = scratch.filePath(QStringLiteral("direct.m4a"));
@@ -467,6 +487,9 @@ void ProcessRunnerTest::realYtDlpOnDirectAddress()
 
 void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the real yt-dlp here is Debian's Python program, which Windows programs cannot start");
+#endif
     // Long enough that yt-dlp's own ffmpeg is still converting when the job goes.
     const QString longTone = scratch.filePath(QStringLiteral("long.m4a"));
     QVERIFY(makeLongTone(longTone, 1200));

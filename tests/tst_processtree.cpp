@@ -18,19 +18,29 @@ class ProcessTreeTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void killEndsTheGrandchild_data();
     void killEndsTheGrandchild();
     void nonAsciiArgumentsAndFolders_data();
     void nonAsciiArgumentsAndFolders();
 };
 
+void ProcessTreeTest::killEndsTheGrandchild_data()
+{
+    QTest::addColumn<bool>("childEnded");
+    QTest::newRow("while the child runs") << false;
+    QTest::newRow("after the child ended") << true;
+}
+
 void ProcessTreeTest::killEndsTheGrandchild()
 {
+    QFETCH(bool, childEnded);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString pidFile = dir.filePath(QStringLiteral("grandchild.pid"));
     QProcess child;
     ProcessTree::prepare(child);
-    child.start(QStringLiteral(SONORIFT_TREE_STANDIN), {QStringLiteral("spawn"), pidFile});
+    child.start(QStringLiteral(SONORIFT_TREE_STANDIN),
+                {childEnded ? QStringLiteral("spawn-exit") : QStringLiteral("spawn"), pidFile});
     QVERIFY2(child.waitForStarted(60000), qPrintable(child.errorString()));
     ProcessTree::adopt(child);
 
@@ -40,6 +50,11 @@ void ProcessTreeTest::killEndsTheGrandchild()
     const qint64 grandchild = file.readAll().toLongLong();
     QVERIFY(grandchild > 0);
     QVERIFY(ChildProcesses::isAlive(grandchild));
+    if (childEnded) {
+        QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(ChildProcesses::isAlive(grandchild));
+    }
 
     ProcessTree::kill(child);
     QCOMPARE(child.state(), QProcess::NotRunning);

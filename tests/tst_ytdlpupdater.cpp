@@ -1,3 +1,5 @@
+#include "pipeline/toolpaths.h"
+#include "tests/support/standintools.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 #include "updater/ytdlpupdater.h"
@@ -35,7 +37,7 @@ void captureMessage(QtMsgType, const QMessageLogContext &, const QString &messag
 // whether a file was ever executed under that name.
 QByteArray tool(const QString &version)
 {
-    return "#!/bin/sh\ntouch \"$0.ran\"\necho " + version.toUtf8() + "\n";
+    return StandInTools::package("version " + version.toUtf8());
 }
 
 QByteArray contentOf(const QString &path)
@@ -124,8 +126,8 @@ void YtDlpUpdaterTest::init()
     server = std::make_unique<TestHttpServer>();
     QVERIFY(server->listen());
     qputenv("SONORIFT_UPDATE_CHECK_URL", server->url(kCheckPath).toString().toUtf8());
-    target = dir->filePath(QStringLiteral("user/bin/yt-dlp"));
-    hint = dir->filePath(QStringLiteral("app/bin/yt-dlp"));
+    target = dir->filePath(QStringLiteral("user/bin/") + ToolPaths::ytDlpFileName());
+    hint = dir->filePath(QStringLiteral("app/bin/") + ToolPaths::ytDlpFileName());
     QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift")).clear();
     // Only the pause is short by default: every time-out that a test expects to be met
     // keeps the program's long default, a test that wants one to fire shortens just that.
@@ -284,7 +286,7 @@ void YtDlpUpdaterTest::checkDecisions()
         YtDlpUpdater::setTimingForTesting(timing);
         connect(server.get(), &TestHttpServer::requestReceived, this,
                 [normal] { YtDlpUpdater::setTimingForTesting(normal); });
-        writeTool(target, "#!/bin/sh\nexec sleep 600\n");
+        writeTool(target, StandInTools::package("hang"));
     } else if (!local.isEmpty()) {
         writeTool(target, tool(local));
     }
@@ -400,7 +402,7 @@ void YtDlpUpdaterTest::downloadOutcomes_data()
         << tool(QStringLiteral("2025.09.30")) << 200 << "good"
         << "failed Downloaded update package does not match server version" << 1 << true << old;
     QTest::newRow("package that does not run")
-        << QByteArray("#!/bin/sh\nexit 3\n") << 200 << "good"
+        << StandInTools::package("exit 3") << 200 << "good"
         << "failed Downloaded update package does not match server version" << 1 << true << old;
     QTest::newRow("404") << QByteArray("gone") << 404 << "good"
                          << "failed Download error: " << 2 << false << old;

@@ -6,7 +6,10 @@
 #include <QHash>
 
 #ifdef Q_OS_WIN
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
 #endif
 
 namespace {
@@ -17,9 +20,37 @@ struct ProcInfo
     QString comm;
     QChar state;
     qint64 ppid = 0;
+    quint64 started = 0;     // Windows: creation time, to tell a parent from a reused id
+    bool windowsOwn = false; // Windows: a program from the Windows folder
 };
 
-bool readProc(qint64 pid, ProcInfo &info)
+#ifdef Q_OS_WIN
+// The creation time, and whether the program is one of Windows' own (Wine starts its
+// desktop process as a child of the first program that opens a window on a display).
+quint64 creationTime(DWORD pid, bool &system)
+{
+    system = false;
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return 0;
+    FILETIME created, exited, kernel, user;
+    quint64 time = 0;
+    if (GetProcessTimes(process, &created, &exited, &kernel, &user))
+        time = (quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    wchar_t image[MAX_PATH * 2];
+    DWORD length = DWORD(std::size(image));
+    wchar_t windows[MAX_PATH];
+    const UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (QueryFullProcessImageNameW(process, 0, image, &length) && windowsLength > 0)
+        system = QString::fromWCharArray(image, int(length))
+                     .startsWith(QString::fromWCharArray(windows, int(windowsLength)) + u'\\',
+                                 Qt::CaseInsensitive);
+    CloseHandle(process);
+    return time;
+}
+#endif
+
+[[maybe_unused]] bool readProc(qint64 pid, ProcInfo &info)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
@@ -53,7 +84,7 @@ bool ChildProcesses::isAlive(qint64 pid)
 #endif
 }
 
-static bool commandLineContains(qint64 pid, const QString &argument)
+[[maybe_unused]] static bool commandLineContains(qint64 pid, const QString &argument)
 {
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
     return file.open(QIODevice::ReadOnly) && file.readAll().contains(argument.toLocal8Bit());
@@ -62,6 +93,26 @@ static bool commandLineContains(qint64 pid, const QString &argument)
 QList<qint64> ChildProcesses::descendants(const QString &comm, const QString &argument)
 {
     QHash<qint64, ProcInfo> all;
+#ifdef Q_OS_WIN
+    Q_ASSERT(argument.isEmpty()); // command lines are not read on Windows
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot != INVALID_HANDLE_VALUE) {
+        PROCESSENTRY32W entry;
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = Process32FirstW(snapshot, &entry); more;
+             more = Process32NextW(snapshot, &entry)) {
+            ProcInfo info;
+            info.comm = QString::fromWCharArray(entry.szExeFile);
+            if (info.comm.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+                info.comm.chop(4);
+            info.state = QLatin1Char('R');
+            info.ppid = entry.th32ParentProcessID;
+            info.started = creationTime(entry.th32ProcessID, info.windowsOwn);
+            all.insert(entry.th32ProcessID, info);
+        }
+        CloseHandle(snapshot);
+    }
+#else
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &entry : entries) {
         bool ok = false;
@@ -70,12 +121,22 @@ QList<qint64> ChildProcesses::descendants(const QString &comm, const QString &ar
         if (ok && readProc(pid, info))
             all.insert(pid, info);
     }
+#endif
     QList<qint64> found;
     const qint64 self = QCoreApplication::applicationPid();
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        if ((!comm.isEmpty() && it->comm != comm) || it->state == QLatin1Char('Z'))
+        if ((!comm.isEmpty() && it->comm != comm) || it->state == QLatin1Char('Z') ||
+            it->windowsOwn)
             continue;
-        for (qint64 up = it->ppid; up > 1; up = all.value(up).ppid) {
+        // A Windows parent id may belong to a process that ended, its number since given to
+        // another: a real parent started before its child.
+        quint64 childStarted = it->started;
+        int steps = 0;
+        for (qint64 up = it->ppid; up > 1 && steps < 64; up = all.value(up).ppid, ++steps) {
+            const quint64 upStarted = all.value(up).started;
+            if (upStarted > childStarted)
+                break;
+            childStarted = upStarted;
             if (up == self) {
                 if (argument.isEmpty() || commandLineContains(it.key(), argument))
                     found << it.key();

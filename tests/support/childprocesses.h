@@ -4,13 +4,13 @@
 #include <QString>
 
 // Looks at running processes, for tests that check that no child process outlives its
-// owner: isAlive everywhere, descendants through /proc (Linux only).
+// owner: through /proc on Linux, a process snapshot on Windows.
 class ChildProcesses
 {
 public:
     static bool isAlive(qint64 pid);
     // Living descendants of this process whose command name is `comm` (all when empty)
-    // and, when `argument` is given, whose command line contains it.
+    // and, when `argument` is given, whose command line contains it (Linux only).
     static QList<qint64> descendants(const QString &comm = QString(),
                                      const QString &argument = QString());
 };

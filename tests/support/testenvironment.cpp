@@ -10,6 +10,9 @@
 #ifdef Q_OS_WIN
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -92,4 +95,19 @@ void TestEnvironment::isolate()
 QByteArray TestEnvironment::home()
 {
     return QByteArray::fromStdString(homePath());
+}
+
+int TestEnvironment::finish(int result)
+{
+#ifdef Q_OS_WIN
+    // Wine ends the thread pool's idle threads while the program exits; one that dies inside
+    // the MinGW runtime's thread-exit code leaves a lock held that the runtime's own
+    // process-exit code then waits for, forever. Everything of the test has ended here, so
+    // the process ends without that step.
+    removeHome();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), UINT(result));
+#endif
+    return result;
 }

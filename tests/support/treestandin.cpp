@@ -2,6 +2,7 @@
 // it through CreateProcess as it runs yt-dlp.exe:
 //   treestandin spawn <pid file>         starts a grandchild (itself, "sleep"), writes
 //                                        the grandchild's pid to <pid file>, then sleeps
+//   treestandin spawn-exit <pid file>    the same, then ends at once and leaves the grandchild
 //   treestandin sleep                    sleeps for ten minutes
 //   treestandin echo <file> <words...>   writes its arguments to <file>, one a line
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QThread>
+
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -19,7 +22,7 @@ int main(int argc, char *argv[])
         QThread::sleep(600);
         return 0;
     }
-    if (mode == QLatin1String("spawn")) {
+    if (mode == QLatin1String("spawn") || mode == QLatin1String("spawn-exit")) {
         // A plain child, as yt-dlp starts ffmpeg: it stays in our group and our job.
         QProcess grandchild;
         grandchild.start(app.applicationFilePath(), {QStringLiteral("sleep")});
@@ -31,6 +34,9 @@ int main(int argc, char *argv[])
         file.write(QByteArray::number(grandchild.processId()));
         if (!file.commit())
             return 3;
+        // As yt-dlp ending while its ffmpeg still runs: no destructor ends the grandchild.
+        if (mode == QLatin1String("spawn-exit"))
+            std::_Exit(0);
         QThread::sleep(600);
         return 0;
     }

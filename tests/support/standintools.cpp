@@ -1,0 +1,77 @@
+#include "tests/support/standintools.h"
+
+#include "pipeline/toolpaths.h"
+#include "tests/support/mediaprobe.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+bool copyExecutable(const QString &target)
+{
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    return QFile::copy(QStringLiteral(SONORIFT_TOOL_STANDIN), target) &&
+           QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+bool StandInTools::installYtDlp(const QString &target)
+{
+    return copyExecutable(target.isEmpty() ? ToolPaths::perUserToolPath() : target);
+}
+
+bool StandInTools::ffmpegIsStandIn()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool StandInTools::installFfmpeg()
+{
+    if (!ffmpegIsStandIn())
+        return true;
+    return copyExecutable(QCoreApplication::applicationDirPath() + QStringLiteral("/bin/") +
+                          ToolPaths::ffmpegFileName());
+}
+
+bool StandInTools::makeAudio(const QString &path, double seconds)
+{
+    if (ffmpegIsStandIn())
+        return MediaProbe::writeSilentWav(path, qMax(1, qRound(seconds)));
+    return MediaProbe::makeTone(path, seconds);
+}
+
+QByteArray StandInTools::package(const QByteArray &what)
+{
+    QFile file(QStringLiteral(SONORIFT_TOOL_STANDIN));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll() + "\nSTANDIN-TOOL: " + what + '\n';
+}
+
+QList<QStringList> StandInTools::ffmpegRuns(const QString &logPath)
+{
+    QFile file(logPath);
+    QList<QStringList> runs;
+    if (!file.open(QIODevice::ReadOnly))
+        return runs;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QStringList arguments;
+        for (const QJsonValue &value : QJsonDocument::fromJson(line).array())
+            arguments << value.toString();
+        runs << arguments;
+    }
+    return runs;
+}

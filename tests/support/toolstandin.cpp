@@ -1,0 +1,236 @@
+// Stands in for yt-dlp (which would need YouTube) and, where the real one cannot run, for
+// ffmpeg. One program built for each platform, so Windows starts it through CreateProcess
+// exactly as it starts yt-dlp.exe and ffmpeg.exe. Copied under a name starting with
+// "ffmpeg" it plays ffmpeg, under any other name yt-dlp.
+//
+// As yt-dlp it reads the "-o" template and the query (the last argument) and behaves as
+// STANDIN_MODE says (a file named by STANDIN_MODE_FILE wins, so a test can change the mode
+// between runs of one job; a query containing "Silent" always means "nothing"):
+//   audio            after STANDIN_DELAY seconds, progress lines, then STANDIN_AUDIO copied
+//                    to "<folder>/<title>.mp3" and its "__FINAL_FILE__:" line
+//   fresh-webm       a fresh file under another name, a final path that does not exist
+//   old-files        only an hour-old file, a final path that does not exist
+//   nothing          a progress line and no file
+//   fail             an error line and exit code 1
+//   hang-with-child  writes its pid and a child's pid to STANDIN_PIDFILE, leaves a ".part"
+//                    file and waits for the child (which sleeps), as yt-dlp converting
+// Every run is appended to STANDIN_LOG as "<ms since epoch> <query>", a finished audio run
+// also as "<ms> END <query>".
+//
+// "--version" prints STANDIN_VERSION (default 2025.09.26). A copy with a last line
+// "STANDIN-TOOL: <what>" appended to its bytes (a downloaded package in the updater
+// tests) answers from that line instead and leaves "<its path>.ran" behind: "version V"
+// prints V, "exit N" exits with N, "hang" sleeps.
+//
+// As ffmpeg it appends its arguments to STANDIN_FFMPEG_LOG (a JSON array a line) and copies
+// the first "-i" input to the output (the last argument).
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+void say(const QString &line, FILE *stream = stdout)
+{
+    // In the console's own encoding, as yt-dlp and ffmpeg write to a pipe.
+    const QByteArray bytes = line.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// Several jobs run at once; an append of one record must not tear another.
+void appendRecord(const QByteArray &path, const QByteArray &record)
+{
+    if (path.isEmpty())
+        return;
+#ifdef Q_OS_WIN
+    const HANDLE file = CreateFileW(
+        reinterpret_cast<const wchar_t *>(QString::fromLocal8Bit(path).utf16()), FILE_APPEND_DATA,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, record.constData(), DWORD(record.size()), &written, nullptr);
+    CloseHandle(file);
+#else
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    if (::write(fd, record.constData(), size_t(record.size())) < 0) {
+        // Nothing to do: a missing record shows in the test that reads it.
+    }
+    ::close(fd);
+#endif
+}
+
+QByteArray now()
+{
+    return QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The "STANDIN-TOOL:" line of a package copy, empty for the plain stand-in.
+QString packageLine(const QString &self)
+{
+    QFile file(self);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Only the file's last line counts: the marker's text is in this program's own bytes.
+    QByteArray bytes = file.readAll();
+    if (!bytes.endsWith('\n'))
+        return {};
+    bytes.chop(1);
+    const QByteArray line = bytes.mid(bytes.lastIndexOf('\n') + 1);
+    const QByteArray marker = "STANDIN-TOOL: ";
+    return line.startsWith(marker) ? QString::fromUtf8(line.mid(marker.size())) : QString();
+}
+
+int version(const QString &self)
+{
+    const QString line = packageLine(self);
+    if (line.isEmpty()) {
+        say(qEnvironmentVariable("STANDIN_VERSION", QStringLiteral("2025.09.26")));
+        return 0;
+    }
+    writeFile(self + QStringLiteral(".ran"), QByteArray());
+    if (line.startsWith(QLatin1String("version "))) {
+        say(line.mid(8));
+        return 0;
+    }
+    if (line.startsWith(QLatin1String("exit ")))
+        return line.mid(5).toInt();
+    QThread::sleep(600);
+    return 0;
+}
+
+int ffmpeg(const QStringList &arguments)
+{
+    appendRecord(
+        qgetenv("STANDIN_FFMPEG_LOG"),
+        QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
+    const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
+    if (input < 0 || input + 1 >= arguments.size() - 1) {
+        say(QStringLiteral("At least one output file must be specified"), stderr);
+        return 1;
+    }
+    const QString output = arguments.last();
+    QFile::remove(output);
+    if (!QFile::copy(arguments.at(input + 1), output)) {
+        say(QStringLiteral("%1: could not write").arg(output), stderr);
+        return 1;
+    }
+    return 0;
+}
+
+int ytDlp(const QString &self, const QStringList &arguments)
+{
+    QString outputTemplate;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments.at(i) == QLatin1String("-o"))
+            outputTemplate = arguments.at(i + 1);
+    const QString query = arguments.value(arguments.size() - 1);
+    const QDir dir = QFileInfo(outputTemplate).dir();
+    const QByteArray log = qgetenv("STANDIN_LOG");
+    appendRecord(log, now() + ' ' + query.toUtf8() + '\n');
+
+    QString mode = qEnvironmentVariable("STANDIN_MODE", QStringLiteral("audio"));
+    QFile modeFile(qEnvironmentVariable("STANDIN_MODE_FILE"));
+    if (!modeFile.fileName().isEmpty() && modeFile.open(QIODevice::ReadOnly))
+        mode = QString::fromUtf8(modeFile.readAll()).trimmed();
+    if (query.contains(QLatin1String("Silent")))
+        mode = QStringLiteral("nothing");
+
+    if (mode == QLatin1String("audio")) {
+        QString title = query;
+        if (title.startsWith(QLatin1String("ytsearch1:")))
+            title = title.mid(10);
+        const qsizetype dash = title.lastIndexOf(QLatin1String(" - "));
+        if (dash >= 0)
+            title = title.mid(dash + 3);
+        QThread::msleep(
+            static_cast<unsigned long>(qEnvironmentVariable("STANDIN_DELAY").toDouble() * 1000));
+        say(QStringLiteral("[youtube] Extracting URL: ") + query);
+        say(QStringLiteral("[download]  45.3% of    3.20MiB at    1.00MiB/s ETA 00:02"));
+        QThread::msleep(100);
+        say(QStringLiteral("[download] 100.0% of    3.20MiB at    2.00MiB/s ETA 00:00"));
+        // Like yt-dlp, a failed write is a failed run.
+        const QString file = dir.filePath(title + QStringLiteral(".mp3"));
+        if (!QFile::copy(qEnvironmentVariable("STANDIN_AUDIO"), file))
+            return 1;
+        say(QStringLiteral("__FINAL_FILE__:") + QDir::toNativeSeparators(file));
+        appendRecord(log, now() + " END " + query.toUtf8() + '\n');
+        return 0;
+    }
+    if (mode == QLatin1String("fresh-webm") || mode == QLatin1String("old-files")) {
+        const bool old = mode == QLatin1String("old-files");
+        QFile file(
+            dir.filePath(old ? QStringLiteral("old.webm") : QStringLiteral("other name.webm")));
+        if (!QFile::copy(qEnvironmentVariable("STANDIN_AUDIO"), file.fileName()))
+            return 1;
+        if (old && (!file.open(QIODevice::ReadWrite) ||
+                    !file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                      QFileDevice::FileModificationTime)))
+            return 1;
+        say(QStringLiteral("__FINAL_FILE__:") + dir.filePath(QStringLiteral("missing.mp3")));
+        return 0;
+    }
+    if (mode == QLatin1String("nothing")) {
+        say(QStringLiteral("[download] 100% of 1.00MiB"));
+        return 0;
+    }
+    if (mode == QLatin1String("fail")) {
+        say(QStringLiteral("ERROR: [youtube] unavailable"), stderr);
+        return 1;
+    }
+    if (mode == QLatin1String("hang-with-child")) {
+        QProcess child;
+        child.start(self, {QStringLiteral("--sleep")});
+        if (!child.waitForStarted(60000))
+            return 2;
+        writeFile(qEnvironmentVariable("STANDIN_PIDFILE"),
+                  QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                      QByteArray::number(child.processId()) + '\n');
+        writeFile(dir.filePath(query + QStringLiteral(".part")), "partial");
+        child.waitForFinished(-1);
+        return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.value(0) == QLatin1String("--sleep")) {
+        QThread::sleep(600);
+        return 0;
+    }
+    if (QFileInfo(self).fileName().startsWith(QLatin1String("ffmpeg")))
+        return ffmpeg(arguments);
+    if (arguments.value(0) == QLatin1String("--version"))
+        return version(self);
+    return ytDlp(self, arguments);
+}
