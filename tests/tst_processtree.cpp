@@ -1,5 +1,6 @@
 #include "platform/processtree.h"
 #include "tests/support/childprocesses.h"
+#include "tests/support/standintools.h"
 #include "tests/support/testenvironment.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,7 @@ void ProcessTreeTest::killEndsTheGrandchild()
     const QString pidFile = dir.filePath(QStringLiteral("grandchild.pid"));
     QProcess child;
     ProcessTree::prepare(child);
-    child.start(QStringLiteral(SONORIFT_TREE_STANDIN),
+    child.start(StandInTools::program(),
                 {childEnded ? QStringLiteral("spawn-exit") : QStringLiteral("spawn"), pidFile});
     QVERIFY2(child.waitForStarted(60000), qPrintable(child.errorString()));
     ProcessTree::adopt(child);
@@ -81,11 +82,10 @@ void ProcessTreeTest::nonAsciiArgumentsAndFolders()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath(folder));
     // The program itself lies in that folder, and writes into it.
-    const QString program = dir.filePath(folder + QStringLiteral("/standin") +
-                                         QFileInfo(QStringLiteral(SONORIFT_TREE_STANDIN))
-                                             .fileName()
-                                             .mid(QStringLiteral("treestandin").size()));
-    QVERIFY(QFile::copy(QStringLiteral(SONORIFT_TREE_STANDIN), program));
+    const QString program = dir.filePath(
+        folder + QStringLiteral("/standin") +
+        QFileInfo(StandInTools::program()).fileName().mid(QStringLiteral("toolstandin").size()));
+    QVERIFY(QFile::copy(StandInTools::program(), program));
     const QString out = dir.filePath(folder + QStringLiteral("/out ") + words.first().left(4));
     QProcess child;
     child.start(program, QStringList{QStringLiteral("echo"), out} + words);

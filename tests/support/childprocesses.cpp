@@ -25,28 +25,23 @@ struct ProcInfo
 };
 
 #ifdef Q_OS_WIN
-// The creation time, and whether the program is one of Windows' own (Wine starts its
+// The creation time, and whether the program lies in the Windows folder (Wine starts its
 // desktop process as a child of the first program that opens a window on a display).
-quint64 creationTime(DWORD pid, bool &system)
+void inspect(DWORD pid, const QString &windowsFolder, ProcInfo &info)
 {
-    system = false;
     const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (!process)
-        return 0;
+        return;
     FILETIME created, exited, kernel, user;
-    quint64 time = 0;
     if (GetProcessTimes(process, &created, &exited, &kernel, &user))
-        time = (quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+        info.started = (quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime;
     wchar_t image[MAX_PATH * 2];
     DWORD length = DWORD(std::size(image));
-    wchar_t windows[MAX_PATH];
-    const UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
-    if (QueryFullProcessImageNameW(process, 0, image, &length) && windowsLength > 0)
-        system = QString::fromWCharArray(image, int(length))
-                     .startsWith(QString::fromWCharArray(windows, int(windowsLength)) + u'\\',
-                                 Qt::CaseInsensitive);
+    if (QueryFullProcessImageNameW(process, 0, image, &length))
+        info.windowsOwn =
+            !windowsFolder.isEmpty() && QString::fromWCharArray(image, int(length))
+                                            .startsWith(windowsFolder, Qt::CaseInsensitive);
     CloseHandle(process);
-    return time;
 }
 #endif
 
@@ -95,6 +90,11 @@ QList<qint64> ChildProcesses::descendants(const QString &comm, const QString &ar
     QHash<qint64, ProcInfo> all;
 #ifdef Q_OS_WIN
     Q_ASSERT(argument.isEmpty()); // command lines are not read on Windows
+    wchar_t windows[MAX_PATH];
+    const UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
+    const QString windowsFolder = windowsLength > 0
+                                      ? QString::fromWCharArray(windows, int(windowsLength)) + u'\\'
+                                      : QString();
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot != INVALID_HANDLE_VALUE) {
         PROCESSENTRY32W entry;
@@ -107,7 +107,7 @@ QList<qint64> ChildProcesses::descendants(const QString &comm, const QString &ar
                 info.comm.chop(4);
             info.state = QLatin1Char('R');
             info.ppid = entry.th32ParentProcessID;
-            info.started = creationTime(entry.th32ProcessID, info.windowsOwn);
+            inspect(entry.th32ProcessID, windowsFolder, info);
             all.insert(entry.th32ProcessID, info);
         }
         CloseHandle(snapshot);

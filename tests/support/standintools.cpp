@@ -16,11 +16,16 @@ bool copyExecutable(const QString &target)
 {
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile::remove(target);
-    return QFile::copy(QStringLiteral(SONORIFT_TOOL_STANDIN), target) &&
+    return QFile::copy(StandInTools::program(), target) &&
            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
+
+QString StandInTools::program()
+{
+    return QStringLiteral(SONORIFT_TOOL_STANDIN);
+}
 
 bool StandInTools::installYtDlp(const QString &target)
 {
@@ -53,7 +58,7 @@ bool StandInTools::makeAudio(const QString &path, double seconds)
 
 QByteArray StandInTools::package(const QByteArray &what)
 {
-    QFile file(QStringLiteral(SONORIFT_TOOL_STANDIN));
+    QFile file(program());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll() + "\nSTANDIN-TOOL: " + what + '\n';

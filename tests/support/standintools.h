@@ -12,6 +12,8 @@
 class StandInTools
 {
 public:
+    // The stand-in as built, for tests that start it themselves.
+    static QString program();
     // Copies the stand-in to `target` (yt-dlp's per-user place by default), executable.
     static bool installYtDlp(const QString &target = QString());
     // On Windows, the stand-in as the ffmpeg beside the test program; elsewhere nothing.

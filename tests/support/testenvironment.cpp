@@ -100,10 +100,10 @@ QByteArray TestEnvironment::home()
 int TestEnvironment::finish(int result)
 {
 #ifdef Q_OS_WIN
-    // Wine ends the thread pool's idle threads while the program exits; one that dies inside
-    // the MinGW runtime's thread-exit code leaves a lock held that the runtime's own
-    // process-exit code then waits for, forever. Everything of the test has ended here, so
-    // the process ends without that step.
+    // Under Wine a program that ran processes from a worker thread can hang for good in the
+    // MinGW runtime's process-exit code (most likely a lock left held by a thread-pool thread
+    // that Wine ended). Everything of the test has ended here, so the process ends without
+    // that step.
     removeHome();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -24,6 +24,13 @@
 //
 // As ffmpeg it appends its arguments to STANDIN_FFMPEG_LOG (a JSON array a line) and copies
 // the first "-i" input to the output (the last argument).
+//
+// For the process-tree tests, under any name, a first argument of
+//   spawn <pid file>         starts a grandchild (itself, "sleep"), writes the grandchild's
+//                            pid to <pid file>, then sleeps
+//   spawn-exit <pid file>    the same, then ends at once and leaves the grandchild
+//   sleep                    sleeps for ten minutes
+//   echo <file> <words...>   writes its arguments to <file>, one a line
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -32,9 +39,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSaveFile>
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -204,7 +213,7 @@ int ytDlp(const QString &self, const QStringList &arguments)
     }
     if (mode == QLatin1String("hang-with-child")) {
         QProcess child;
-        child.start(self, {QStringLiteral("--sleep")});
+        child.start(self, {QStringLiteral("sleep")});
         if (!child.waitForStarted(60000))
             return 2;
         writeFile(qEnvironmentVariable("STANDIN_PIDFILE"),
@@ -217,6 +226,36 @@ int ytDlp(const QString &self, const QStringList &arguments)
     return 0;
 }
 
+int spawn(const QString &self, const QString &pidFile, bool exitAtOnce)
+{
+    // A plain child, as yt-dlp starts ffmpeg: it stays in our group and our job.
+    QProcess grandchild;
+    grandchild.start(self, {QStringLiteral("sleep")});
+    if (!grandchild.waitForStarted(60000))
+        return 2;
+    QSaveFile file(pidFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return 3;
+    file.write(QByteArray::number(grandchild.processId()));
+    if (!file.commit())
+        return 3;
+    // As yt-dlp ending while its ffmpeg still runs: no destructor ends the grandchild.
+    if (exitAtOnce)
+        std::_Exit(0);
+    QThread::sleep(600);
+    return 0;
+}
+
+int echo(const QString &path, const QStringList &words)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 3;
+    for (const QString &word : words)
+        file.write(word.toUtf8() + '\n');
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -224,13 +263,18 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     const QStringList arguments = app.arguments().mid(1);
-    if (arguments.value(0) == QLatin1String("--sleep")) {
+    const QString first = arguments.value(0);
+    if (first == QLatin1String("sleep")) {
         QThread::sleep(600);
         return 0;
     }
+    if (first == QLatin1String("spawn") || first == QLatin1String("spawn-exit"))
+        return spawn(self, arguments.value(1), first == QLatin1String("spawn-exit"));
+    if (first == QLatin1String("echo"))
+        return echo(arguments.value(1), arguments.mid(2));
     if (QFileInfo(self).fileName().startsWith(QLatin1String("ffmpeg")))
         return ffmpeg(arguments);
-    if (arguments.value(0) == QLatin1String("--version"))
+    if (first == QLatin1String("--version"))
         return version(self);
     return ytDlp(self, arguments);
 }
