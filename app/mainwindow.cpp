@@ -5,6 +5,7 @@
 #include "app/mainwindowform.h"
 #include "catalog/applemusicparser.h"
 #include "catalog/applemusictokenmanager.h"
+#include "catalog/linkbatch.h"
 #include "catalog/trackinfo.h"
 #include "links/linkmanager.h"
 #include "lists/trackitemwidget.h"
@@ -384,7 +385,7 @@ void MainWindow::onBrowsePathClicked()
 
 void MainWindow::onStartDownloadClicked()
 {
-    if (parsing) {
+    if (isParsing()) {
         // The nested event loops of the catalogue client let this button be pressed again
         // while a batch is still being resolved; that batch's tracks must stay its own.
         QMessageBox::information(this, tr("Attention"),
@@ -406,11 +407,20 @@ void MainWindow::onStartDownloadClicked()
         return;
     }
 
-    FormatDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
+    // On the heap: the window may be deleted while the dialog runs, and the dialog with
+    // it; a dialog on this stack would then be freed twice.
+    const QPointer<MainWindow> self(this);
+    QPointer<FormatDialog> dialog = new FormatDialog(this);
+    const int result = dialog->exec();
+    if (!self || !dialog)
         return;
-    outputFormat = dialog.selectedFormat();
-    audioQuality = dialog.selectedQuality();
+    if (result == QDialog::Accepted) {
+        outputFormat = dialog->selectedFormat();
+        audioQuality = dialog->selectedQuality();
+    }
+    delete dialog;
+    if (result != QDialog::Accepted)
+        return;
     qDebug().noquote() << "📀 输出格式:" << outputFormat;
     qDebug().noquote() << "🎚️ 音频质量:" << audioQuality;
     processLinks(links);
@@ -418,22 +428,12 @@ void MainWindow::onStartDownloadClicked()
 
 QStringList MainWindow::extractAppleMusicUrls(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "https://music\\.apple\\.com/[a-z]{2}/(album|playlist|artist|song)/[^\\s\\?]+"));
-    QStringList entries;
-    const QStringList parts = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const QString line = part.trimmed();
-        if (pattern.match(line).hasMatch()) {
-            const QString entry = QStringLiteral("• ") + line;
-            entries.append(entry);
-            qDebug().noquote() << "✅ 有效URL:" << entry;
-        } else if (!line.isEmpty()) {
-            qDebug().noquote() << "⚠️ 跳过无效内容:" << line;
-        }
-    }
-    qDebug().noquote() << "总共找到" << entries.size() << "个有效的 Apple Music URL";
-    return entries;
+    return LinkBatch::extractLinks(text);
+}
+
+bool MainWindow::isParsing() const
+{
+    return linkBatch && linkBatch->isActive();
 }
 
 void MainWindow::processLinks(const QString &text)
@@ -447,48 +447,88 @@ void MainWindow::processLinks(const QString &text)
     const int count = entries.size();
     qDebug().noquote() << "找到" << count << "个有效的Spotify URL";
 
-    parsing = true;
-    closedWhileParsing = false;
+    auto *batch = new LinkBatch(parser, tokenManager, this);
+    linkBatch = batch;
+    connect(batch, &LinkBatch::tokenAttempt, this, &MainWindow::showTokenProgress);
+    connect(batch, &LinkBatch::linkStarted, this, &MainWindow::updateParsingProgress);
+
     ui->stackedWidget->setCurrentWidget(ui->downloadingpage);
     ui->btnDownloading->setChecked(true);
     showParsingStatus(true, count);
     parsedTracks.clear();
 
-    for (int i = 1; i <= count; ++i) {
-        const QString &entry = entries.at(i - 1);
-        updateParsingProgress(i, count, entry);
-        qDebug().noquote() << "正在解析URL:" << entry;
-        const QList<TrackInfo> result = parser->parseUrl(entry);
-        if (!result.isEmpty()) {
-            parsedTracks.append(result);
-            qDebug().noquote() << "从URL解析到" << result.size() << "首歌曲:" << entry;
-        } else {
-            qDebug().noquote() << "URL解析失败:" << entry;
-        }
-        QCoreApplication::processEvents();
-    }
-    qDebug().noquote() << "总共解析到歌曲数量:" << parsedTracks.size();
+    // Waits in nested event loops; the window may be closed or deleted meanwhile, which
+    // the batch survives (see LinkBatch).
+    const QPointer<MainWindow> self(this);
+    const LinkBatch::Outcome outcome = batch->run(entries);
+    if (!self)
+        return;
     showParsingStatus(false, 0);
-    parsing = false;
-    if (closedWhileParsing) {
+    if (!linkBatch) { // deleted by a handler meanwhile
+        updateEmptyState();
+        return;
+    }
+    linkBatch = nullptr;
+    batch->deleteLater();
+    if (outcome == LinkBatch::Outcome::Aborted) {
         qDebug().noquote() << "⏹️ 窗口已关闭，不再开始下载";
+        updateEmptyState();
         return;
     }
 
-    if (!parsedTracks.isEmpty()) {
+    if (outcome == LinkBatch::Outcome::Resolved) {
+        parsedTracks = batch->tracks();
         qDebug().noquote() << "✅ 解析完成！共解析到" << parsedTracks.size() << "首歌曲，来自"
                            << count << "个URL";
         qDebug().noquote() << "🚀 开始下载流程...";
         startDownloadQueue();
         return;
     }
+    updateEmptyState();
+    reportUnresolvedBatch(*batch);
+}
+
+void MainWindow::reportUnresolvedBatch(const LinkBatch &batch)
+{
     ui->stackedWidget->setCurrentWidget(ui->homepage);
     ui->btnDownload->setChecked(true);
+    switch (batch.outcome()) {
+    case LinkBatch::Outcome::NoTokenEndpoint:
+        QMessageBox::warning(
+            this, tr("Catalogue unavailable"),
+            tr("This build of Sonorift has no token endpoint configured, so it cannot reach the "
+               "Apple Music catalogue.\n\nTo configure one, set SONORIFT_TOKEN_ENDPOINT_URL and "
+               "SONORIFT_REQUEST_SIGNING_KEY as described in the section \"Build settings\" of "
+               "the README."),
+            QMessageBox::Ok);
+        return;
+    case LinkBatch::Outcome::TokenUnavailable:
+        QMessageBox::warning(
+            this, tr("Catalogue unavailable"),
+            tr("The Apple Music catalogue service could not be reached, so no link was "
+               "resolved. Your links were not checked.\n\nReason: %1\n\nCheck your internet "
+               "connection and press Start Download again.")
+                .arg(batch.tokenFailure()),
+            QMessageBox::Ok);
+        return;
+    default:
+        break;
+    }
     QMessageBox::warning(this, tr("解析失败"),
                          tr("无法从 %1 个 URL 解析任何歌曲。\n\n可能的原因：\n• 歌曲受 DRM 保护\n"
                             "• URL 无效或已过期\n• 请尝试其他歌曲或检查您的链接。")
-                             .arg(count),
+                             .arg(batch.linkCount()),
                          QMessageBox::Ok);
+}
+
+void MainWindow::showTokenProgress(int attempt, int maxAttempts)
+{
+    if (!parsingStatusLabel || !parsingStatusLabel->isVisible())
+        return;
+    parsingStatusLabel->setText(parsingCardText(
+        tr("Connecting to the catalogue service"),
+        tr("Getting access to the catalogue, attempt %1 of %2...").arg(attempt).arg(maxAttempts),
+        false));
 }
 
 QString MainWindow::parsingCardText(const QString &heading, const QString &line,
@@ -712,6 +752,9 @@ void MainWindow::handleJobFinished(TrackItemWidget *row, const TrackInfo &track,
     downloadRows.clear();
     downloadQueue.clear();
     updateEmptyState();
+    // The links of a new batch are being resolved on the Converting page: stay there.
+    if (isParsing())
+        return;
     ui->stackedWidget->setCurrentWidget(ui->downloadedpage);
     ui->btnDownloaded->setChecked(true);
 }
@@ -751,7 +794,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         activeDownloads = 0;
         QCoreApplication::processEvents();
     }
-    closedWhileParsing = parsing;
+    // A batch still resolving must not start downloads once the window is gone.
+    if (linkBatch)
+        linkBatch->abort();
     QMainWindow::closeEvent(event);
 }
 
@@ -794,7 +839,8 @@ void MainWindow::createEmptyState()
 
 void MainWindow::updateEmptyState()
 {
-    if (!downloadRows.isEmpty() || !downloadQueue.isEmpty()) {
+    const bool cardShown = parsingStatusLabel && !parsingStatusLabel->isHidden();
+    if (cardShown || !downloadRows.isEmpty() || !downloadQueue.isEmpty()) {
         emptyStateLabel->hide();
         emptyIconLabel->hide();
         return;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "catalog/linkbatch.h"
 #include "catalog/trackinfo.h"
 #include "lists/downloadedtrack.h"
 #include "pipeline/queuedtrack.h"
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 
 #include <memory>
@@ -37,6 +39,7 @@ public:
     CustomTitleBar *customTitleBar() const { return titleBar; }
     YtDlpUpdater *toolUpdater() const { return updater; }
     AppleMusicParser *catalogParser() const { return parser; }
+    AppleMusicTokenManager *catalogTokens() const { return tokenManager; }
     QString catalogToken() const { return appleMusicToken; }
     TrackListWidget *convertedList() const { return trackList; }
     const QList<DownloadedTrack> &finishedTracks() const { return downloadedTracks; }
@@ -72,7 +75,11 @@ public:
     void processLinks(const QString &text);
     void showParsingStatus(bool visible, int linkCount);
     void updateParsingProgress(int current, int total, const QString &entry);
-    bool isParsing() const { return parsing; }
+    // The card while a catalogue token is fetched before the links.
+    void showTokenProgress(int attempt, int maxAttempts);
+    bool isParsing() const;
+    // The batch of links being resolved, null when none is.
+    LinkBatch *currentLinkBatch() const { return linkBatch; }
 
     // The download queue.
     void startDownloadQueue();
@@ -117,6 +124,8 @@ private:
     bool batchHasEnded() const;
     void clearConvertingPage();
     QString parsingCardText(const QString &heading, const QString &line, bool entryLine) const;
+    // Back on the Music page with the reason a batch gave no track.
+    void reportUnresolvedBatch(const LinkBatch &batch);
 
     QList<TrackInfo> parsedTracks;
     QList<TrackItemWidget *> downloadRows;
@@ -127,8 +136,7 @@ private:
     QString audioQuality = QStringLiteral("0");
     QLabel *parsingStatusLabel = nullptr;
     // A second Start Download while links are still being resolved is refused.
-    bool parsing = false;
-    bool closedWhileParsing = false; // a batch resolved after the close must not start
+    QPointer<LinkBatch> linkBatch;
     QLabel *emptyStateLabel = nullptr;
     QLabel *emptyIconLabel = nullptr;
 };

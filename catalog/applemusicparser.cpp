@@ -8,6 +8,7 @@
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -73,9 +74,36 @@ AppleMusicParser::AppleMusicParser(QObject *parent)
 {
 }
 
+AppleMusicParser::~AppleMusicParser()
+{
+    // Deleted from a handler that ran inside apiRequest(): its loops must not wait on.
+    for (QEventLoop *loop : std::as_const(waitLoops))
+        loop->quit();
+}
+
 void AppleMusicParser::setToken(const QString &newToken)
 {
     token = newToken;
+}
+
+void AppleMusicParser::abortRequests()
+{
+    aborted = true;
+    for (QEventLoop *loop : std::as_const(waitLoops))
+        loop->quit();
+}
+
+bool AppleMusicParser::wait(QEventLoop &loop)
+{
+    // Handlers run while this loop does: one may abort the batch or delete this parser.
+    // The reply and every member go with the parser, so nothing may be touched then.
+    const QPointer<AppleMusicParser> self(this);
+    waitLoops.append(&loop);
+    loop.exec();
+    if (!self)
+        return false;
+    waitLoops.removeOne(&loop);
+    return !aborted;
 }
 
 QString AppleMusicParser::catalogAddress(const QString &path) const
@@ -85,6 +113,10 @@ QString AppleMusicParser::catalogAddress(const QString &path) const
 
 QJsonObject AppleMusicParser::apiRequest(const QString &url)
 {
+    if (aborted) {
+        qDebug().noquote() << "⏹️ Apple Music API 请求已取消:" << url;
+        return {};
+    }
     if (token.isEmpty()) {
         qWarning().noquote() << "❌ Apple Music token 尚未设置，请稍后重试";
         return {};
@@ -103,6 +135,7 @@ QJsonObject AppleMusicParser::apiRequest(const QString &url)
     }
 
     const QMetaEnum errorNames = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+    const QPointer<AppleMusicParser> self(this);
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         qDebug().noquote() << "🔄 Apple Music API 请求尝试 第" << attempt << "次";
         qDebug().noquote() << "📡 API URL:" << url;
@@ -124,7 +157,17 @@ QJsonObject AppleMusicParser::apiRequest(const QString &url)
         connect(reply, &QNetworkReply::finished, &loop,
                 [] { qDebug().noquote() << "✅ Apple Music API 网络请求完成"; });
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        const QPointer<QNetworkReply> watched(reply); // goes with the parser
         connect(&timer, &QTimer::timeout, &loop, [&] {
+            if (!watched) {
+                loop.quit();
+                return;
+            }
+            // A modal dialog opened meanwhile runs its own loop, so this one cannot return
+            // before the dialog closes, while this timer still fires: a reply that has
+            // finished by then is an answer, not a time-out.
+            if (watched->isFinished())
+                return;
             timedOut = true;
             qDebug().noquote() << "❌ Apple Music API 请求超时:" << url;
             if (reply->isRunning())
@@ -132,8 +175,14 @@ QJsonObject AppleMusicParser::apiRequest(const QString &url)
             loop.quit();
         });
         timer.start(timing_.attemptTimeoutMs);
-        if (!reply->isFinished())
-            loop.exec();
+        if (!reply->isFinished() && !wait(loop)) {
+            if (self) {
+                reply->abort();
+                reply->deleteLater();
+                qDebug().noquote() << "⏹️ Apple Music API 请求已取消:" << url;
+            }
+            return {};
+        }
         timer.stop();
 
         if (timedOut) {
@@ -163,7 +212,8 @@ QJsonObject AppleMusicParser::apiRequest(const QString &url)
             qDebug().noquote() << "⏳ 等待2秒后重试...";
             QEventLoop pause;
             QTimer::singleShot(timing_.retryPauseMs, &pause, &QEventLoop::quit);
-            pause.exec();
+            if (!wait(pause))
+                return {};
         }
     }
     qDebug().noquote() << "❌ API 请求最终失败，已尝试" << kMaxAttempts << "次";
@@ -392,6 +442,7 @@ QList<TrackInfo> AppleMusicParser::parseUrl(const QString &entry)
     const QRegularExpressionMatch regionMatch = regionPattern.match(entry);
     const QString region =
         regionMatch.hasMatch() ? regionMatch.captured(1) : QString::fromLatin1(kDefaultRegion);
+    aborted = false;
     qDebug().noquote() << "🔍 开始解析 Apple Music URL:" << entry;
     qDebug().noquote() << "🌍 地区代码:" << region;
 

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+class QEventLoop;
+
 // The catalogue client: authenticated GETs that wait in nested event loops, and the
 // resolution of a classified link into its tracks.
 class AppleMusicParser : public QObject
@@ -26,8 +28,14 @@ public:
     static constexpr auto kDefaultRegion = "cn";
 
     explicit AppleMusicParser(QObject *parent = nullptr);
+    ~AppleMusicParser() override;
 
     void setToken(const QString &token);
+    bool hasToken() const { return !token.isEmpty(); }
+
+    // Ends the request being waited for, and refuses every further one until the next
+    // parseUrl(): the batch that asked is gone.
+    void abortRequests();
 
     // Root object of the answer, or an empty object once every attempt has failed.
     QJsonObject apiRequest(const QString &url);
@@ -51,8 +59,12 @@ public:
 
 private:
     QString catalogAddress(const QString &path) const;
+    // Runs the loop; false when the parser was deleted or the requests aborted meanwhile.
+    bool wait(QEventLoop &loop);
 
     QNetworkAccessManager networkManager;
     QString token;
     Timing timing_;
+    bool aborted = false;
+    QList<QEventLoop *> waitLoops; // the nested loops apiRequest() is waiting in
 };

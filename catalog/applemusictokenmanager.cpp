@@ -11,54 +11,109 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The token goes into a request header as it is: a line break there would add headers
+// of the sender's choosing.
+bool hasControlCharacters(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+} // namespace
+
 AppleMusicTokenManager::AppleMusicTokenManager(QObject *parent)
     : QObject(parent)
     , networkManager(new QNetworkAccessManager(this))
 {
 }
 
+bool AppleMusicTokenManager::endpointConfigured()
+{
+    return !AppConfig::tokenEndpointUrl().trimmed().isEmpty();
+}
+
 void AppleMusicTokenManager::fetchToken()
 {
+    if (isFetching())
+        return;
+    if (!endpointConfigured()) {
+        qWarning().noquote() << "[TokenManager] 未配置 token 端点 (SONORIFT_TOKEN_ENDPOINT_URL)";
+        // Callers connect after calling; the failure reaches them from the event loop.
+        attempt_ = kMaxAttempts;
+        QTimer::singleShot(0, this,
+                           [this] { fail(QStringLiteral("No token endpoint configured")); });
+        return;
+    }
     requestToken(1);
 }
 
 void AppleMusicTokenManager::requestToken(int attempt)
 {
+    attempt_ = attempt;
     qDebug().noquote() << QStringLiteral(
                               "[TokenManager] 拉取 Apple Music token（第 %1 / %2 次）...")
                               .arg(attempt)
                               .arg(kMaxAttempts);
+    Q_EMIT attemptStarted(attempt, kMaxAttempts);
     // The signed address carries no secret, only a time stamp and its signature.
     QNetworkRequest request(QUrl(buildSignedUrl(AppConfig::tokenEndpointUrl())));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Sonorift/1.0"));
     QNetworkReply *reply = networkManager->get(request);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, attempt] { onTokenReply(reply, attempt); });
+
+    // An endpoint that accepts and never answers would otherwise hold the fetch forever.
+    auto timedOut = std::make_shared<bool>(false);
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        if (reply->isFinished())
+            return;
+        *timedOut = true;
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, attempt, timedOut, timer] {
+        timer->stop();
+        onTokenReply(reply, attempt, *timedOut);
+    });
+    timer->start(timing_.attemptTimeoutMs);
+}
+
+void AppleMusicTokenManager::fail(const QString &reason)
+{
+    attempt_ = 0;
+    Q_EMIT tokenFailed(reason);
 }
 
 void AppleMusicTokenManager::retry(int attempt, const QString &reason)
 {
     if (attempt < kMaxAttempts) {
-        QTimer::singleShot(retryDelayMs, this, [this, attempt] { requestToken(attempt + 1); });
+        QTimer::singleShot(timing_.retryDelayMs, this,
+                           [this, attempt] { requestToken(attempt + 1); });
         return;
     }
-    Q_EMIT tokenFailed(reason);
+    fail(reason);
 }
 
-void AppleMusicTokenManager::onTokenReply(QNetworkReply *reply, int attempt)
+void AppleMusicTokenManager::onTokenReply(QNetworkReply *reply, int attempt, bool timedOut)
 {
     reply->deleteLater();
 
-    if (reply->error() != QNetworkReply::NoError) {
-        const QString error = reply->errorString();
+    if (timedOut || reply->error() != QNetworkReply::NoError) {
+        const QString error =
+            timedOut ? tr("No answer within %1 s").arg(timing_.attemptTimeoutMs / 1000.0)
+                     : reply->errorString();
         qWarning().noquote() << "[TokenManager] 网络错误:" << error;
         if (attempt >= kMaxAttempts) {
             qWarning().noquote() << "[TokenManager] 已达最大重试次数，放弃";
-            Q_EMIT tokenFailed(error);
+            fail(error);
             return;
         }
         qDebug().noquote()
-            << QStringLiteral("[TokenManager] %1 秒后重试...").arg(retryDelayMs / 1000);
+            << QStringLiteral("[TokenManager] %1 秒后重试...").arg(timing_.retryDelayMs / 1000);
         retry(attempt, error);
         return;
     }
@@ -79,7 +134,14 @@ void AppleMusicTokenManager::onTokenReply(QNetworkReply *reply, int attempt)
         return;
     }
     if (root.contains(QLatin1String("token"))) {
-        token = root.value(QLatin1String("token")).toString();
+        const QString received = root.value(QLatin1String("token")).toString();
+        if (hasControlCharacters(received)) {
+            qWarning().noquote() << "[TokenManager] Token 含有控制字符，已拒绝";
+            retry(attempt, QStringLiteral("Invalid token in server response"));
+            return;
+        }
+        token = received;
+        attempt_ = 0;
         qDebug().noquote() << "[TokenManager] Token 拉取成功";
         Q_EMIT tokenReady(token);
         return;

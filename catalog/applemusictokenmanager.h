@@ -7,34 +7,49 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // Fetches the catalogue access token from the maker's endpoint with a signed request:
-// three attempts, 3 s apart, driven by replies and timers (never blocking).
+// three attempts, 3 s apart, each bounded by its own time-out, driven by replies and
+// timers (never blocking). A fetch can be asked for again after one has failed.
 class AppleMusicTokenManager : public QObject
 {
     Q_OBJECT
 
 public:
+    struct Timing
+    {
+        int attemptTimeoutMs = 15000;
+        int retryDelayMs = 3000;
+    };
     static constexpr int kMaxAttempts = 3;
-    static constexpr int kDefaultRetryDelayMs = 3000;
 
     explicit AppleMusicTokenManager(QObject *parent = nullptr);
 
+    // Starts a fetch at attempt 1; while one is running, that one goes on and this call
+    // does nothing. Without a configured endpoint nothing is sent and tokenFailed follows.
     void fetchToken();
+    bool isFetching() const { return attempt_ > 0; }
+    // The attempt being made or waited for, 0 when no fetch runs.
+    int currentAttempt() const { return attempt_; }
     QString currentToken() const { return token; }
 
-    // Tests shorten the pause between attempts.
-    void setRetryDelayForTesting(int ms) { retryDelayMs = ms; }
-    int retryDelay() const { return retryDelayMs; }
+    static bool endpointConfigured();
+
+    // Tests shorten the time-out and the pause between attempts.
+    void setTimingForTesting(const Timing &timing) { timing_ = timing; }
+    Timing timing() const { return timing_; }
 
 Q_SIGNALS:
     void tokenReady(const QString &token);
     void tokenFailed(const QString &errorMsg);
+    void attemptStarted(int attempt, int maxAttempts);
 
 private:
     void requestToken(int attempt);
-    void onTokenReply(QNetworkReply *reply, int attempt);
+    void onTokenReply(QNetworkReply *reply, int attempt, bool timedOut);
     void retry(int attempt, const QString &reason);
+    void fail(const QString &reason);
 
     QNetworkAccessManager *networkManager = nullptr;
     QString token;
-    int retryDelayMs = kDefaultRetryDelayMs;
+    Timing timing_;
+    int attempt_ = 0;
 };

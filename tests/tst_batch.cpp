@@ -2,6 +2,7 @@
 // download queue, a yt-dlp stand-in and ffmpeg (a stand-in on Windows), to files on disk.
 #include "app/mainwindow.h"
 #include "app/mainwindowform.h"
+#include "catalog/applemusictokenmanager.h"
 #include "lists/trackitemwidget.h"
 #include "lists/tracklistwidget.h"
 #include "tests/support/childprocesses.h"
@@ -13,6 +14,7 @@
 #include "updater/ytdlpupdater.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -92,7 +94,9 @@ private Q_SLOTS:
     void inputFailures_data();
     void inputFailures();
     void everyLinkFailing();
-    void tokenNotYetArrived();
+    void tokenEndpointDownAtStartThenUp();
+    void earlierBatchEndingDuringParsingKeepsThePage();
+    void windowDeletedWhileResolving();
 
     void albumAndSongWithLimitThree();
     void limitOneRunsStrictlyInOrder();
@@ -133,6 +137,7 @@ void BatchTest::init()
     qputenv("STANDIN_LOG", logPath.toUtf8());
     qputenv("STANDIN_FFMPEG_LOG", ffmpegLog.toUtf8());
     qputenv("STANDIN_DELAY", "0.2");
+    qunsetenv("STANDIN_GATE");
 
     server = new TestHttpServer(this);
     QVERIFY(server->listen());
@@ -303,21 +308,118 @@ void BatchTest::everyLinkFailing()
     QVERIFY(window->form()->btnDownload->isChecked());
 }
 
-void BatchTest::tokenNotYetArrived()
+void BatchTest::tokenEndpointDownAtStartThenUp()
 {
     window.reset();
-    server->setRoute("/api/apple_token.php", Response::withMode(Response::Mode::Hang));
+    server->clearRequests();
+    server->setRoute("/api/apple_token.php", Response::withStatus(503));
     window = std::make_unique<MainWindow>();
+    window->catalogTokens()->setTimingForTesting({15000, 50});
+    QSignalSpy failed(window->catalogTokens(), &AppleMusicTokenManager::tokenFailed);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(failed.wait(30000));
+    QCOMPARE(server->requestCount("/api/apple_token.php"), 3);
     window->form()->editSavePath->setText(output);
-    window->form()->editLinkInput->setPlainText(kSong);
+
+    // Still down at Start Download: the batch asks again, the card saying so, then says
+    // what failed.
+    QStringList cardTexts;
+    server->setHandler("/api/apple_token.php", [&](const TestHttpServer::Request &) {
+        if (window->parsingCard() && window->parsingCard()->isVisible())
+            cardTexts << window->parsingCard()->text();
+        return Response::withStatus(503);
+    });
+    window->form()->editLinkInput->setPlainText(kAlbum);
     ModalAnswerer answerer;
     answerer.acceptDialog();
     answerer.answerMessageBox(QMessageBox::Ok);
-    QTest::ignoreMessage(QtWarningMsg, "❌ Apple Music token 尚未设置，请稍后重试");
     window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
-    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("解析失败"));
-    QCOMPARE(server->requestCount("/v1/catalog/us/songs/200"), 0);
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Catalogue unavailable"));
+    QVERIFY2(answerer.seenTexts().last().contains("could not be reached"),
+             qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(server->requestCount("/api/apple_token.php"), 6);
+    QCOMPARE(cardTexts.size(), 3);
+    QVERIFY2(cardTexts.last().contains("Connecting to the catalogue service") &&
+                 cardTexts.last().contains("attempt 3 of 3"),
+             qPrintable(cardTexts.last()));
+    QCOMPARE(server->requestCount("/v1/catalog/us/albums/100"), 0);
+    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->homepage);
+    // The Converting page shows its empty state again, not a blank page.
+    QTest::mouseClick(window->form()->btnDownloading, Qt::LeftButton);
+    QVERIFY(window->emptyStateText()->isVisible());
+    QVERIFY(window->emptyStatePicture()->isVisible());
+    QVERIFY(!window->parsingCard()->isVisible());
+
+    // Up again: the next Start Download gives the album's files, without a restart.
+    server->setRoute("/api/apple_token.php", Response::json("{\"token\": \"late-token\"}"));
+    startBatch(kAlbum);
+    QCOMPARE(server->requestCount("/api/apple_token.php"), 7);
+    QCOMPARE(server->lastRequest().header("Authorization"), QByteArray("Bearer late-token"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
+                              window->form()->downloadedpage, 60000);
+    QCOMPARE(QDir(output).entryList(QDir::Files).size(), 5);
+}
+
+void BatchTest::earlierBatchEndingDuringParsingKeepsThePage()
+{
+    // The earlier batch's one track waits at a gate that the test opens while the new
+    // batch's album is being fetched, so that batch surely ends during the new parse.
+    const QString gate = scratch.filePath("gate");
+    qputenv("STANDIN_GATE", gate.toUtf8());
+    startBatch(kSong);
+    QCOMPARE(window->activeDownloadCount(), 1);
+
+    bool earlierRunning = false;
+    bool earlierEnded = false;
+    QWidget *pageAtEnd = nullptr;
+    bool emptyStateAtEnd = true;
+    server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
+        if (!pageAtEnd) {
+            earlierRunning = window->isParsing() && window->activeDownloadCount() == 1;
+            QFile(gate).open(QIODevice::WriteOnly);
+            QDeadlineTimer deadline(60000);
+            while (!deadline.hasExpired() && !window->finishedTracks().size())
+                QTest::qWait(20);
+            earlierEnded = window->finishedTracks().size() == 1;
+            pageAtEnd = window->form()->stackedWidget->currentWidget();
+            emptyStateAtEnd = window->emptyStateText()->isVisible();
+        }
+        return Response::json(albumAnswer(5));
+    });
+    startBatch(kAlbum);
+    QVERIFY(earlierRunning);
+    QVERIFY(earlierEnded);
+    QCOMPARE(pageAtEnd, window->form()->downloadingpage);
+    QVERIFY(!emptyStateAtEnd); // the card was showing
+    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
+    QCOMPARE(window->convertingRows().size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
+                              window->form()->downloadedpage, 60000);
+    QCOMPARE(window->finishedTracks().size(), 6);
+}
+
+void BatchTest::windowDeletedWhileResolving()
+{
+    bool deleted = false;
+    server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
+        if (!deleted && window->isParsing()) {
+            window.reset();
+            deleted = true;
+        }
+        return Response::json(albumAnswer(5));
+    });
+    window->form()->editLinkInput->setPlainText(kAlbum);
+    ModalAnswerer answerer;
+    answerer.acceptDialog();
+    MainWindow *target = window.get();
+    target->onStartDownloadClicked();
+    QVERIFY(deleted);
+    QVERIFY(answerer.allAnswered());
+    QTest::qWait(200); // no late handler of the deleted window runs
+    QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
+    QCOMPARE(ChildProcesses::descendants("yt-dlp"), QList<qint64>());
 }
 
 void BatchTest::albumAndSongWithLimitThree()

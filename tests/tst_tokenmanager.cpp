@@ -55,6 +55,7 @@ private Q_SLOTS:
     void answers();
     void requestIsSignedAndNamed();
     void unreachableEndpointTriesThreeTimesThreeSecondsApart();
+    void silentEndpointTimesOutEachAttempt();
 
 private:
     TestHttpServer *server = nullptr;
@@ -134,7 +135,8 @@ void TokenManagerTest::signedUrlIsStableWithinASecond()
 void TokenManagerTest::defaults()
 {
     AppleMusicTokenManager manager;
-    QCOMPARE(manager.retryDelay(), 3000);
+    QCOMPARE(manager.timing().attemptTimeoutMs, 15000);
+    QCOMPARE(manager.timing().retryDelayMs, 3000);
     QCOMPARE(AppleMusicTokenManager::kMaxAttempts, 3);
 }
 
@@ -157,6 +159,11 @@ void TokenManagerTest::answers_data()
     QTest::newRow("other object") << QByteArray("{\"hello\": 1}") << 200 << false
                                   << "Unexpected server response" << 3;
     QTest::newRow("HTTP error") << QByteArray("{\"token\": \"abc\"}") << 500 << false << "" << 3;
+    // Would go raw into the catalogue's Authorization header.
+    QTest::newRow("line break in token") << QByteArray("{\"token\": \"abc\\r\\nX-Injected: 1\"}")
+                                         << 200 << false << "Invalid token in server response" << 3;
+    QTest::newRow("DEL in token") << QByteArray("{\"token\": \"abc\\u007f\"}") << 200 << false
+                                  << "Invalid token in server response" << 3;
 }
 
 void TokenManagerTest::answers()
@@ -169,7 +176,7 @@ void TokenManagerTest::answers()
 
     server->setRoute(QStringLiteral("/api/apple_token.php"), Response::json(body, status));
     AppleMusicTokenManager manager;
-    manager.setRetryDelayForTesting(20);
+    manager.setTimingForTesting({15000, 20});
     QSignalSpy readySpy(&manager, &AppleMusicTokenManager::tokenReady);
     QSignalSpy failedSpy(&manager, &AppleMusicTokenManager::tokenFailed);
     manager.fetchToken();
@@ -182,9 +189,12 @@ void TokenManagerTest::answers()
         QCOMPARE(manager.currentToken(), result);
     } else if (status >= 400) {
         QVERIFY(!failedSpy.first().first().toString().isEmpty());
+        QVERIFY(manager.currentToken().isEmpty());
     } else {
         QCOMPARE(failedSpy.first().first().toString(), result);
+        QVERIFY(manager.currentToken().isEmpty());
     }
+    QVERIFY(!manager.isFetching());
 }
 
 void TokenManagerTest::requestIsSignedAndNamed()
@@ -253,6 +263,35 @@ void TokenManagerTest::unreachableEndpointTriesThreeTimesThreeSecondsApart()
         QVERIFY2(gap >= 2850 && gap < 6000, qPrintable(QString::number(gap)));
     }
     QVERIFY(failedSpy.first().first().toString().contains(QStringLiteral("refused")));
+}
+
+void TokenManagerTest::silentEndpointTimesOutEachAttempt()
+{
+    server->setRoute(QStringLiteral("/api/apple_token.php"),
+                     Response::withMode(Response::Mode::Hang));
+    AppleMusicTokenManager manager;
+    manager.setTimingForTesting({300, 20});
+    QSignalSpy attempts(&manager, &AppleMusicTokenManager::attemptStarted);
+    QSignalSpy failedSpy(&manager, &AppleMusicTokenManager::tokenFailed);
+    manager.fetchToken();
+    QVERIFY(manager.isFetching());
+    QVERIFY(failedSpy.wait(30000));
+    QCOMPARE(server->requestCount(), 3);
+    QCOMPARE(attempts.size(), 3);
+    QCOMPARE(attempts.last().at(0).toInt(), 3);
+    QCOMPARE(failedSpy.first().first().toString(), QStringLiteral("No answer within 0.3 s"));
+    QVERIFY(!manager.isFetching());
+
+    // A later fetch starts again from the first attempt, and succeeds once the endpoint does.
+    server->setRoute(QStringLiteral("/api/apple_token.php"), Response::json("{\"token\": \"t2\"}"));
+    manager.setTimingForTesting({15000, 20}); // this answer must not be taken for a lost one
+    QSignalSpy readySpy(&manager, &AppleMusicTokenManager::tokenReady);
+    manager.fetchToken();
+    manager.fetchToken(); // joins the running fetch
+    QVERIFY(readySpy.wait(30000));
+    QCOMPARE(server->requestCount(), 4);
+    QCOMPARE(attempts.last().at(0).toInt(), 1);
+    QCOMPARE(manager.currentToken(), QStringLiteral("t2"));
 }
 
 SONORIFT_TEST_GUILESS_MAIN(TokenManagerTest)

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AppleMusicTokenManager</name>
+    <message>
+        <source>No answer within %1 s</source>
+        <translation>Keine Antwort innerhalb von %1 s</translation>
+    </message>
+</context>
+<context>
     <name>CustomTitleBar</name>
     <message>
         <source>About</source>
@@ -309,6 +316,38 @@ All active downloads will be cancelled.</source>
 
 Möchtest du wirklich beenden?
 Alle laufenden Downloads werden abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Catalogue unavailable</source>
+        <translation>Katalog nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>This build of Sonorift has no token endpoint configured, so it cannot reach the Apple Music catalogue.
+
+To configure one, set SONORIFT_TOKEN_ENDPOINT_URL and SONORIFT_REQUEST_SIGNING_KEY as described in the section &quot;Build settings&quot; of the README.</source>
+        <translation>In diesem Build von Sonorift ist kein Token-Endpunkt eingerichtet, daher kann es den Apple-Music-Katalog nicht erreichen.
+
+Um einen einzurichten, setze SONORIFT_TOKEN_ENDPOINT_URL und SONORIFT_REQUEST_SIGNING_KEY wie im Abschnitt „Build settings“ der README beschrieben.</translation>
+    </message>
+    <message>
+        <source>The Apple Music catalogue service could not be reached, so no link was resolved. Your links were not checked.
+
+Reason: %1
+
+Check your internet connection and press Start Download again.</source>
+        <translation>Der Katalogdienst von Apple Music war nicht erreichbar, daher wurde kein Link aufgelöst. Deine Links wurden nicht geprüft.
+
+Grund: %1
+
+Prüfe deine Internetverbindung und drücke dann erneut auf „Download starten“.</translation>
+    </message>
+    <message>
+        <source>Connecting to the catalogue service</source>
+        <translation>Verbindung zum Katalogdienst</translation>
+    </message>
+    <message>
+        <source>Getting access to the catalogue, attempt %1 of %2...</source>
+        <translation>Zugang zum Katalog wird geholt, Versuch %1 von %2 …</translation>
     </message>
 </context>
 <context>

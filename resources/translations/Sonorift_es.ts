@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AppleMusicTokenManager</name>
+    <message>
+        <source>No answer within %1 s</source>
+        <translation>Sin respuesta en %1 s</translation>
+    </message>
+</context>
+<context>
     <name>CustomTitleBar</name>
     <message>
         <source>About</source>
@@ -309,6 +316,38 @@ All active downloads will be cancelled.</source>
 
 ¿Seguro que quieres salir?
 Se cancelarán todas las descargas activas.</translation>
+    </message>
+    <message>
+        <source>Catalogue unavailable</source>
+        <translation>Catálogo no disponible</translation>
+    </message>
+    <message>
+        <source>This build of Sonorift has no token endpoint configured, so it cannot reach the Apple Music catalogue.
+
+To configure one, set SONORIFT_TOKEN_ENDPOINT_URL and SONORIFT_REQUEST_SIGNING_KEY as described in the section &quot;Build settings&quot; of the README.</source>
+        <translation>Esta compilación de Sonorift no tiene configurado ningún punto de acceso de token, así que no puede llegar al catálogo de Apple Music.
+
+Para configurarlo, define SONORIFT_TOKEN_ENDPOINT_URL y SONORIFT_REQUEST_SIGNING_KEY como se describe en la sección «Build settings» del README.</translation>
+    </message>
+    <message>
+        <source>The Apple Music catalogue service could not be reached, so no link was resolved. Your links were not checked.
+
+Reason: %1
+
+Check your internet connection and press Start Download again.</source>
+        <translation>No se pudo conectar con el servicio del catálogo de Apple Music, así que no se analizó ningún enlace. Tus enlaces no se comprobaron.
+
+Motivo: %1
+
+Comprueba tu conexión a Internet y vuelve a pulsar «Descargar».</translation>
+    </message>
+    <message>
+        <source>Connecting to the catalogue service</source>
+        <translation>Conectando con el servicio del catálogo</translation>
+    </message>
+    <message>
+        <source>Getting access to the catalogue, attempt %1 of %2...</source>
+        <translation>Obteniendo acceso al catálogo, intento %1 de %2...</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>AppleMusicTokenManager</name>
+    <message>
+        <source>No answer within %1 s</source>
+        <translation>Aucune réponse en %1 s</translation>
+    </message>
+</context>
+<context>
     <name>CustomTitleBar</name>
     <message>
         <source>About</source>
@@ -309,6 +316,38 @@ All active downloads will be cancelled.</source>
 
 Voulez-vous vraiment quitter ?
 Tous les téléchargements en cours seront annulés.</translation>
+    </message>
+    <message>
+        <source>Catalogue unavailable</source>
+        <translation>Catalogue indisponible</translation>
+    </message>
+    <message>
+        <source>This build of Sonorift has no token endpoint configured, so it cannot reach the Apple Music catalogue.
+
+To configure one, set SONORIFT_TOKEN_ENDPOINT_URL and SONORIFT_REQUEST_SIGNING_KEY as described in the section &quot;Build settings&quot; of the README.</source>
+        <translation>Cette version de Sonorift n&apos;a aucun point d&apos;accès de jeton configuré : elle ne peut donc pas joindre le catalogue Apple Music.
+
+Pour en configurer un, définissez SONORIFT_TOKEN_ENDPOINT_URL et SONORIFT_REQUEST_SIGNING_KEY comme décrit dans la section « Build settings » du README.</translation>
+    </message>
+    <message>
+        <source>The Apple Music catalogue service could not be reached, so no link was resolved. Your links were not checked.
+
+Reason: %1
+
+Check your internet connection and press Start Download again.</source>
+        <translation>Le service du catalogue Apple Music est injoignable : aucun lien n&apos;a été analysé. Vos liens n&apos;ont pas été vérifiés.
+
+Raison : %1
+
+Vérifiez votre connexion Internet, puis appuyez de nouveau sur « Télécharger ».</translation>
+    </message>
+    <message>
+        <source>Connecting to the catalogue service</source>
+        <translation>Connexion au service du catalogue</translation>
+    </message>
+    <message>
+        <source>Getting access to the catalogue, attempt %1 of %2...</source>
+        <translation>Obtention de l&apos;accès au catalogue, tentative %1 sur %2…</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it">
 <context>
+    <name>AppleMusicTokenManager</name>
+    <message>
+        <source>No answer within %1 s</source>
+        <translation>Nessuna risposta entro %1 s</translation>
+    </message>
+</context>
+<context>
     <name>CustomTitleBar</name>
     <message>
         <source>About</source>
@@ -309,6 +316,38 @@ All active downloads will be cancelled.</source>
 
 Vuoi davvero uscire?
 Tutti i download attivi verranno annullati.</translation>
+    </message>
+    <message>
+        <source>Catalogue unavailable</source>
+        <translation>Catalogo non disponibile</translation>
+    </message>
+    <message>
+        <source>This build of Sonorift has no token endpoint configured, so it cannot reach the Apple Music catalogue.
+
+To configure one, set SONORIFT_TOKEN_ENDPOINT_URL and SONORIFT_REQUEST_SIGNING_KEY as described in the section &quot;Build settings&quot; of the README.</source>
+        <translation>Questa build di Sonorift non ha un endpoint del token configurato, quindi non può raggiungere il catalogo di Apple Music.
+
+Per configurarne uno, imposta SONORIFT_TOKEN_ENDPOINT_URL e SONORIFT_REQUEST_SIGNING_KEY come descritto nella sezione «Build settings» del README.</translation>
+    </message>
+    <message>
+        <source>The Apple Music catalogue service could not be reached, so no link was resolved. Your links were not checked.
+
+Reason: %1
+
+Check your internet connection and press Start Download again.</source>
+        <translation>Non è stato possibile raggiungere il servizio del catalogo di Apple Music, quindi nessun link è stato analizzato. I tuoi link non sono stati controllati.
+
+Motivo: %1
+
+Controlla la connessione a Internet e premi di nuovo «Scarica».</translation>
+    </message>
+    <message>
+        <source>Connecting to the catalogue service</source>
+        <translation>Connessione al servizio del catalogo</translation>
+    </message>
+    <message>
+        <source>Getting access to the catalogue, attempt %1 of %2...</source>
+        <translation>Accesso al catalogo in corso, tentativo %1 di %2...</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>AppleMusicTokenManager</name>
+    <message>
+        <source>No answer within %1 s</source>
+        <translation>%1 秒以内に応答がありません</translation>
+    </message>
+</context>
+<context>
     <name>CustomTitleBar</name>
     <message>
         <source>About</source>
@@ -309,6 +316,38 @@ All active downloads will be cancelled.</source>
 
 終了してもよろしいですか？
 進行中のダウンロードはすべて中止されます。</translation>
+    </message>
+    <message>
+        <source>Catalogue unavailable</source>
+        <translation>カタログを利用できません</translation>
+    </message>
+    <message>
+        <source>This build of Sonorift has no token endpoint configured, so it cannot reach the Apple Music catalogue.
+
+To configure one, set SONORIFT_TOKEN_ENDPOINT_URL and SONORIFT_REQUEST_SIGNING_KEY as described in the section &quot;Build settings&quot; of the README.</source>
+        <translation>この Sonorift ビルドにはトークンエンドポイントが設定されていないため、Apple Music のカタログに接続できません。
+
+設定するには、README の「Build settings」の節に従って SONORIFT_TOKEN_ENDPOINT_URL と SONORIFT_REQUEST_SIGNING_KEY を設定してください。</translation>
+    </message>
+    <message>
+        <source>The Apple Music catalogue service could not be reached, so no link was resolved. Your links were not checked.
+
+Reason: %1
+
+Check your internet connection and press Start Download again.</source>
+        <translation>Apple Music のカタログサービスに接続できなかったため、リンクは解析されていません。リンク自体は確認されていません。
+
+理由: %1
+
+インターネット接続を確認して、もう一度「ダウンロード開始」を押してください。</translation>
+    </message>
+    <message>
+        <source>Connecting to the catalogue service</source>
+        <translation>カタログサービスに接続中</translation>
+    </message>
+    <message>
+        <source>Getting access to the catalogue, attempt %1 of %2...</source>
+        <translation>カタログへのアクセスを取得中（%1 / %2 回目）…</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko">
 <context>
+    <name>AppleMusicTokenManager</name>
+    <message>
+        <source>No answer within %1 s</source>
+        <translation>%1초 안에 응답이 없습니다</translation>
+    </message>
+</context>
+<context>
     <name>CustomTitleBar</name>
     <message>
         <source>About</source>
@@ -309,6 +316,38 @@ All active downloads will be cancelled.</source>
 
 정말 종료할까요?
 진행 중인 모든 다운로드가 취소됩니다.</translation>
+    </message>
+    <message>
+        <source>Catalogue unavailable</source>
+        <translation>카탈로그를 사용할 수 없음</translation>
+    </message>
+    <message>
+        <source>This build of Sonorift has no token endpoint configured, so it cannot reach the Apple Music catalogue.
+
+To configure one, set SONORIFT_TOKEN_ENDPOINT_URL and SONORIFT_REQUEST_SIGNING_KEY as described in the section &quot;Build settings&quot; of the README.</source>
+        <translation>이 Sonorift 빌드에는 토큰 엔드포인트가 설정되어 있지 않아 Apple Music 카탈로그에 연결할 수 없습니다.
+
+설정하려면 README의 &quot;Build settings&quot; 절에 따라 SONORIFT_TOKEN_ENDPOINT_URL와 SONORIFT_REQUEST_SIGNING_KEY를 설정하세요.</translation>
+    </message>
+    <message>
+        <source>The Apple Music catalogue service could not be reached, so no link was resolved. Your links were not checked.
+
+Reason: %1
+
+Check your internet connection and press Start Download again.</source>
+        <translation>Apple Music 카탈로그 서비스에 연결할 수 없어 링크를 분석하지 못했습니다. 링크 자체는 확인되지 않았습니다.
+
+원인: %1
+
+인터넷 연결을 확인한 뒤 ‘다운로드 시작’을 다시 누르세요.</translation>
+    </message>
+    <message>
+        <source>Connecting to the catalogue service</source>
+        <translation>카탈로그 서비스에 연결하는 중</translation>
+    </message>
+    <message>
+        <source>Getting access to the catalogue, attempt %1 of %2...</source>
+        <translation>카탈로그 접근 권한을 받는 중 (%1/%2번째 시도)…</translation>
     </message>
 </context>
 <context>

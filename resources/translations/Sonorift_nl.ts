@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="nl">
 <context>
+    <name>AppleMusicTokenManager</name>
+    <message>
+        <source>No answer within %1 s</source>
+        <translation>Geen antwoord binnen %1 s</translation>
+    </message>
+</context>
+<context>
     <name>CustomTitleBar</name>
     <message>
         <source>About</source>
@@ -309,6 +316,38 @@ All active downloads will be cancelled.</source>
 
 Weet je zeker dat je wilt afsluiten?
 Alle actieve downloads worden geannuleerd.</translation>
+    </message>
+    <message>
+        <source>Catalogue unavailable</source>
+        <translation>Catalogus niet bereikbaar</translation>
+    </message>
+    <message>
+        <source>This build of Sonorift has no token endpoint configured, so it cannot reach the Apple Music catalogue.
+
+To configure one, set SONORIFT_TOKEN_ENDPOINT_URL and SONORIFT_REQUEST_SIGNING_KEY as described in the section &quot;Build settings&quot; of the README.</source>
+        <translation>In deze build van Sonorift is geen token-endpoint ingesteld, dus kan hij de Apple Music-catalogus niet bereiken.
+
+Stel daarvoor SONORIFT_TOKEN_ENDPOINT_URL en SONORIFT_REQUEST_SIGNING_KEY in zoals beschreven in de sectie ‘Build settings’ van de README.</translation>
+    </message>
+    <message>
+        <source>The Apple Music catalogue service could not be reached, so no link was resolved. Your links were not checked.
+
+Reason: %1
+
+Check your internet connection and press Start Download again.</source>
+        <translation>De catalogusdienst van Apple Music was niet bereikbaar, dus er is geen link verwerkt. Je links zijn niet gecontroleerd.
+
+Reden: %1
+
+Controleer je internetverbinding en druk opnieuw op ‘Downloaden’.</translation>
+    </message>
+    <message>
+        <source>Connecting to the catalogue service</source>
+        <translation>Verbinden met de catalogusdienst</translation>
+    </message>
+    <message>
+        <source>Getting access to the catalogue, attempt %1 of %2...</source>
+        <translation>Toegang tot de catalogus ophalen, poging %1 van %2...</translation>
     </message>
 </context>
 <context>

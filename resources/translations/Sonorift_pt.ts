@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt">
 <context>
+    <name>AppleMusicTokenManager</name>
+    <message>
+        <source>No answer within %1 s</source>
+        <translation>Sem resposta em %1 s</translation>
+    </message>
+</context>
+<context>
     <name>CustomTitleBar</name>
     <message>
         <source>About</source>
@@ -309,6 +316,38 @@ All active downloads will be cancelled.</source>
 
 Tem certeza de que deseja sair?
 Todos os downloads ativos serão cancelados.</translation>
+    </message>
+    <message>
+        <source>Catalogue unavailable</source>
+        <translation>Catálogo indisponível</translation>
+    </message>
+    <message>
+        <source>This build of Sonorift has no token endpoint configured, so it cannot reach the Apple Music catalogue.
+
+To configure one, set SONORIFT_TOKEN_ENDPOINT_URL and SONORIFT_REQUEST_SIGNING_KEY as described in the section &quot;Build settings&quot; of the README.</source>
+        <translation>Esta versão do Sonorift não tem um endpoint de token configurado, por isso não consegue acessar o catálogo do Apple Music.
+
+Para configurar um, defina SONORIFT_TOKEN_ENDPOINT_URL e SONORIFT_REQUEST_SIGNING_KEY como descrito na seção “Build settings” do README.</translation>
+    </message>
+    <message>
+        <source>The Apple Music catalogue service could not be reached, so no link was resolved. Your links were not checked.
+
+Reason: %1
+
+Check your internet connection and press Start Download again.</source>
+        <translation>Não foi possível acessar o serviço de catálogo do Apple Music, por isso nenhum link foi analisado. Seus links não foram verificados.
+
+Motivo: %1
+
+Verifique sua conexão com a Internet e clique em “Baixar” novamente.</translation>
+    </message>
+    <message>
+        <source>Connecting to the catalogue service</source>
+        <translation>Conectando ao serviço de catálogo</translation>
+    </message>
+    <message>
+        <source>Getting access to the catalogue, attempt %1 of %2...</source>
+        <translation>Obtendo acesso ao catálogo, tentativa %1 de %2...</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>AppleMusicTokenManager</name>
+    <message>
+        <source>No answer within %1 s</source>
+        <translation>%1 秒內沒有回應</translation>
+    </message>
+</context>
+<context>
     <name>CustomTitleBar</name>
     <message>
         <source>About</source>
@@ -309,6 +316,38 @@ All active downloads will be cancelled.</source>
 
 確定要結束嗎？
 所有進行中的下載都將取消。</translation>
+    </message>
+    <message>
+        <source>Catalogue unavailable</source>
+        <translation>無法連線到音樂目錄</translation>
+    </message>
+    <message>
+        <source>This build of Sonorift has no token endpoint configured, so it cannot reach the Apple Music catalogue.
+
+To configure one, set SONORIFT_TOKEN_ENDPOINT_URL and SONORIFT_REQUEST_SIGNING_KEY as described in the section &quot;Build settings&quot; of the README.</source>
+        <translation>此版本的 Sonorift 未設定權杖端點，因此無法連線到 Apple Music 目錄。
+
+若要設定，請依照 README 中「Build settings」一節的說明設定 SONORIFT_TOKEN_ENDPOINT_URL 與 SONORIFT_REQUEST_SIGNING_KEY。</translation>
+    </message>
+    <message>
+        <source>The Apple Music catalogue service could not be reached, so no link was resolved. Your links were not checked.
+
+Reason: %1
+
+Check your internet connection and press Start Download again.</source>
+        <translation>無法連線到 Apple Music 目錄服務，因此沒有解析任何連結。你的連結並未被檢查。
+
+原因：%1
+
+請檢查網路連線，然後再按一次「開始下載」。</translation>
+    </message>
+    <message>
+        <source>Connecting to the catalogue service</source>
+        <translation>正在連線到目錄服務</translation>
+    </message>
+    <message>
+        <source>Getting access to the catalogue, attempt %1 of %2...</source>
+        <translation>正在取得目錄存取權，第 %1 次，共 %2 次…</translation>
     </message>
 </context>
 <context>

@@ -6,8 +6,9 @@
 // As yt-dlp it reads the "-o" template and the query (the last argument) and behaves as
 // STANDIN_MODE says (a file named by STANDIN_MODE_FILE wins, so a test can change the mode
 // between runs of one job; a query containing "Silent" always means "nothing"):
-//   audio            after STANDIN_DELAY seconds, progress lines, then STANDIN_AUDIO copied
-//                    to "<folder>/<title>.mp3" and its "__FINAL_FILE__:" line
+//   audio            after STANDIN_DELAY seconds (and, with STANDIN_GATE set, once that
+//                    file exists), progress lines, then STANDIN_AUDIO copied to
+//                    "<folder>/<title>.mp3" and its "__FINAL_FILE__:" line
 //   fresh-webm       a fresh file under another name, a final path that does not exist
 //   old-files        only an hour-old file, a final path that does not exist
 //   nothing          a progress line and no file
@@ -178,6 +179,9 @@ int ytDlp(const QString &self, const QStringList &arguments)
             title = title.mid(dash + 3);
         QThread::msleep(
             static_cast<unsigned long>(qEnvironmentVariable("STANDIN_DELAY").toDouble() * 1000));
+        const QString gate = qEnvironmentVariable("STANDIN_GATE");
+        while (!gate.isEmpty() && !QFileInfo::exists(gate))
+            QThread::msleep(20);
         say(QStringLiteral("[youtube] Extracting URL: ") + query);
         say(QStringLiteral("[download]  45.3% of    3.20MiB at    1.00MiB/s ETA 00:02"));
         QThread::msleep(100);
