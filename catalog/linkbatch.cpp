@@ -51,9 +51,10 @@ QStringList LinkBatch::extractLinks(const QString &text)
     return entries;
 }
 
-bool LinkBatch::interrupted(const QPointer<LinkBatch> &self) const
+// Static, and reached through self: not even a member call may be made on a deleted batch.
+bool LinkBatch::interrupted(const QPointer<LinkBatch> &self)
 {
-    return !self || state_ == State::Aborted || !parser_;
+    return !self || self->state_ == State::Aborted || !self->parser_;
 }
 
 LinkBatch::Outcome LinkBatch::stop(const QPointer<LinkBatch> &self)
@@ -61,7 +62,7 @@ LinkBatch::Outcome LinkBatch::stop(const QPointer<LinkBatch> &self)
     if (!self)
         return Outcome::Aborted;
     qDebug().noquote() << "⏹️ 链接解析已中止";
-    return finish(Outcome::Aborted);
+    return self->finish(Outcome::Aborted);
 }
 
 LinkBatch::Outcome LinkBatch::finish(Outcome outcome)

@@ -70,8 +70,8 @@ Q_SIGNALS:
 
 private:
     Outcome obtainToken(const QPointer<LinkBatch> &self);
-    bool interrupted(const QPointer<LinkBatch> &self) const;
-    Outcome stop(const QPointer<LinkBatch> &self);
+    static bool interrupted(const QPointer<LinkBatch> &self);
+    static Outcome stop(const QPointer<LinkBatch> &self);
     Outcome finish(Outcome outcome);
     void setState(State state);
 
