@@ -180,6 +180,18 @@ int main(int argc, char *argv[])
     settle();
     ok &= save(&window, prefix + QStringLiteral("music-links.png"));
 
+    // The parsing card: while a catalogue token is fetched, then while a link resolves.
+    ui->btnDownloading->click();
+    window.showParsingStatus(true, 4);
+    window.showTokenProgress(2, 3);
+    settle();
+    ok &= save(&window, prefix + QStringLiteral("converting-token.png"));
+    window.updateParsingProgress(
+        1, 4, QStringLiteral("• https://music.apple.com/us/album/night-drive/1712345678"));
+    settle();
+    ok &= save(&window, prefix + QStringLiteral("converting-parsing.png"));
+    window.showParsingStatus(false, 0);
+
     const auto mainText = [](const char *text) {
         return QCoreApplication::translate("MainWindow", text);
     };
