@@ -136,12 +136,17 @@ QMessageBox QPushButton:hover {
 }
 )";
 
+// Rows made at once when a batch starts, and then on each turn of the event loop.
+constexpr int kRowsAtOnce = 40;
+constexpr int kRowsPerTurn = 20;
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new MainWindowForm)
 {
+    queue = new DownloadQueue(this);
     ui->setupUi(this);
 
     const QString navigationStyle = QLatin1String(kNavigationButtonStyle);
@@ -222,6 +227,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->checkBoxSelectAll, &QCheckBox::stateChanged, this, onSelectAll);
 #endif
     connect(ui->btnClearAll, &QPushButton::clicked, this, &MainWindow::deleteSelectedItems);
+    connect(trackList, &TrackListWidget::trackRemoved, this, &MainWindow::forgetDownloaded);
 
     QWidget *trackList = ui->widgetTrackList;
     if (!trackList->layout())
@@ -245,6 +251,18 @@ MainWindow::MainWindow(QWidget *parent)
     connect(updater, &YtDlpUpdater::updateStarted, this, &MainWindow::showUpdateDialog);
     updater->checkForUpdates(QDir::toNativeSeparators(ToolPaths::perUserToolPath()),
                              QDir::toNativeSeparators(ToolPaths::appToolPath()));
+
+    queue->setFolderSource([this] { return outputDirectory(); });
+    connect(queue, &DownloadQueue::trackStarted, this, &MainWindow::onTrackStarted);
+    connect(queue, &DownloadQueue::trackProgress, this, [this](int index, int percent) {
+        if (TrackItemWidget *row = downloadRows.value(index))
+            row->setProgress(percent);
+    });
+    connect(queue, &DownloadQueue::trackFinished, this, &MainWindow::onTrackFinished);
+    connect(queue, &DownloadQueue::batchFinished, this, &MainWindow::onBatchFinished);
+    rowMaker = new QTimer(this);
+    rowMaker->setInterval(0);
+    connect(rowMaker, &QTimer::timeout, this, [this] { makeRows(kRowsPerTurn); });
 
     connect(ui->btnStartDownload, &QPushButton::clicked, this, &MainWindow::onStartDownloadClicked);
     connect(ui->btnBrowsePath, &QPushButton::clicked, this, &MainWindow::onBrowsePathClicked);
@@ -302,14 +320,24 @@ void MainWindow::refreshDownloadedList()
     QList<TrackRowData> records;
     records.reserve(downloadedTracks.size());
     for (const DownloadedTrack &track : std::as_const(downloadedTracks)) {
-        if (deletedPaths.contains(track.filePath))
-            continue;
         records.append({track.title, track.artist, track.album, track.duration, track.coverUrl,
                         track.filePath, saveDir});
     }
     trackList->setDataSource(records);
     qDebug().noquote() << "🔄 刷新下载列表，共" << records.size() << "项";
     QTimer::singleShot(100, this, [this] { refreshingDownloaded = false; });
+}
+
+void MainWindow::forgetDownloaded(const QString &filePath)
+{
+    // A row the user removed, by its trash button or by Clear All, is not listed again; a
+    // later download under the same path is a new record and is.
+    for (int i = 0; i < downloadedTracks.size(); ++i) {
+        if (downloadedTracks.at(i).filePath == filePath) {
+            downloadedTracks.removeAt(i);
+            return;
+        }
+    }
 }
 
 void MainWindow::recordDownloaded(const DownloadedTrack &track)
@@ -320,8 +348,6 @@ void MainWindow::recordDownloaded(const DownloadedTrack &track)
 
 void MainWindow::addDownloadedItem(const DownloadedTrack &track)
 {
-    if (deletedPaths.contains(track.filePath))
-        return;
     trackList->appendTrack({track.title, track.artist, track.album, track.duration, track.coverUrl,
                             track.filePath, outputDirectory()});
     qDebug().noquote() << "✅ 添加下载完成项到列表:" << track.title;
@@ -340,17 +366,9 @@ void MainWindow::deleteSelectedItems()
     if (answer != QMessageBox::Yes)
         return;
 
-    for (TrackRowWidget *row : selected) {
-        const QString path = row->filePath();
-        deletedPaths.insert(path);
-        for (int i = 0; i < downloadedTracks.size(); ++i) {
-            if (downloadedTracks.at(i).filePath == path) {
-                downloadedTracks.removeAt(i);
-                break;
-            }
-        }
+    // Each removal also drops the row's record from the history (forgetDownloaded).
+    for (TrackRowWidget *row : selected)
         Q_EMIT row->requestRemoveRow(row);
-    }
     updateDownloadedStatus();
     ui->checkBoxSelectAll->setChecked(false);
     qDebug().noquote() << "🗑️ 已删除" << selected.size() << "个选中项";
@@ -368,11 +386,11 @@ QString MainWindow::updateDownloadedStatus()
 
 void MainWindow::on_btnSettings_clicked()
 {
-    SettingsDialog dialog(maxConcurrentDownloads, this);
+    SettingsDialog dialog(queue->limit(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    maxConcurrentDownloads = dialog.maxConcurrent();
-    qDebug().noquote() << "✅ 设置已更新为:" << maxConcurrentDownloads;
+    queue->setLimit(dialog.maxConcurrent());
+    qDebug().noquote() << "✅ 设置已更新为:" << queue->limit();
 }
 
 void MainWindow::onBrowsePathClicked()
@@ -407,9 +425,22 @@ void MainWindow::onStartDownloadClicked()
         return;
     }
 
+    // A new batch replaces the running one once its links are resolved; ask first, as
+    // closing does.
+    const QPointer<MainWindow> self(this);
+    if (queue->isRunning()) {
+        const auto answer = QMessageBox::question(
+            this, tr("Downloads in Progress"),
+            tr("Tracks still converting or waiting: %1.\n\nStart the new batch anyway? They "
+               "will be cancelled when it starts.")
+                .arg(queue->unfinishedCount()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (!self || answer != QMessageBox::Yes)
+            return;
+    }
+
     // On the heap: the window may be deleted while the dialog runs, and the dialog with
     // it; a dialog on this stack would then be freed twice.
-    const QPointer<MainWindow> self(this);
     QPointer<FormatDialog> dialog = new FormatDialog(this);
     const int result = dialog->exec();
     if (!self || !dialog)
@@ -615,18 +646,26 @@ void MainWindow::updateParsingProgress(int current, int total, const QString &en
 
 void MainWindow::clearConvertingPage()
 {
+    if (rowMaker)
+        rowMaker->stop();
     QLayout *layout = ui->widgetTrackList->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // A job of the old batch may still finish before its row is gone; it must not
-            // count against the new batch.
-            const QList<ProcessRunner *> jobs = widget->findChildren<ProcessRunner *>();
-            for (ProcessRunner *job : jobs)
-                disconnect(job, nullptr, this, nullptr);
+        if (QWidget *widget = item->widget())
             widget->deleteLater();
-        }
         delete item;
     }
+    batchSummaryLabel = nullptr;
+    downloadRows.clear();
+    rowsMade = 0;
+}
+
+QList<TrackItemWidget *> MainWindow::convertingRows() const
+{
+    QList<TrackItemWidget *> rows;
+    for (TrackItemWidget *row : downloadRows)
+        if (row)
+            rows.append(row);
+    return rows;
 }
 
 void MainWindow::startDownloadQueue()
@@ -644,139 +683,126 @@ void MainWindow::startDownloadQueue()
         layout = new QVBoxLayout(ui->widgetTrackList);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    // The rows of an earlier batch go, and their jobs with them.
+    // The rows of an earlier batch go, and its jobs end with the new start below.
     clearConvertingPage();
-    downloadRows.clear();
-    downloadQueue.clear();
-    activeDownloads = 0;
+    layout->addStretch();
+    downloadRows = QList<TrackItemWidget *>(parsedTracks.size(), nullptr);
 
-    for (const TrackInfo &track : std::as_const(parsedTracks)) {
+    // The first rows at once, so the running tracks show; a big batch gets the rest a few
+    // at a time, so the window keeps painting.
+    makeRows(kRowsAtOnce);
+    queue->start(parsedTracks, outputFormat, audioQuality);
+    updateEmptyState();
+    if (rowsMade < downloadRows.size())
+        rowMaker->start();
+}
+
+void MainWindow::makeRows(int count)
+{
+    auto *layout = qobject_cast<QVBoxLayout *>(ui->widgetTrackList->layout());
+    const bool started = queue->size() == downloadRows.size();
+    for (; count > 0 && rowsMade < downloadRows.size(); ++rowsMade) {
+        const int index = rowsMade;
+        const TrackInfo &track = parsedTracks.at(index);
+        QString status = tr("Waiting to download...");
+        if (started && queue->hasStarted(index)) {
+            const ProcessRunner::Outcome outcome = queue->outcome(index);
+            if (ProcessRunner::succeeded(outcome))
+                continue; // finished before its row was made
+            if (outcome != ProcessRunner::Outcome::Running)
+                status = queue->reason(index);
+            else
+                status = tr("Downloading...");
+        }
         auto *row = new TrackItemWidget(track, ui->widgetTrackList);
         row->setTitle(track.title);
         row->setArtist(track.artist);
         row->setCover(track.coverUrl);
         row->setProgress(0);
-        row->setStatus(tr("Waiting to download..."));
-        layout->addWidget(row);
-        downloadRows.append(row);
-        downloadQueue.append({track, row});
+        row->setStatus(status);
+        if (started && queue->hasStarted(index) &&
+            queue->outcome(index) != ProcessRunner::Outcome::Running)
+            row->setProgressVisible(false);
+        layout->insertWidget(layout->count() - 1, row);
+        downloadRows[index] = row;
+        --count;
     }
-    layout->addStretch();
-    updateEmptyState();
-
-    for (int i = 0; i < maxConcurrentDownloads && !downloadQueue.isEmpty(); ++i)
-        startNextDownload();
+    if (rowsMade >= downloadRows.size() && rowMaker)
+        rowMaker->stop();
 }
 
-void MainWindow::startNextDownload()
+void MainWindow::onTrackStarted(int index)
 {
-    if (downloadQueue.isEmpty() || activeDownloads >= maxConcurrentDownloads)
-        return;
-    const QueuedTrack next = downloadQueue.takeFirst();
-    ++activeDownloads;
-
-    TrackItemWidget *row = next.row;
-    auto *job = new ProcessRunner(row);
-    auto pathHolder = std::make_shared<QString>();
-    connect(job, &ProcessRunner::progress, row, &TrackItemWidget::setProgress,
-            Qt::QueuedConnection);
-    connect(job, &ProcessRunner::filePathReady, this, [pathHolder](const QString &path) {
-        *pathHolder = path;
-        qDebug().noquote() << "[MainWindow] 收到文件路径:" << path;
-    });
-    const TrackInfo track = next.track;
-    connect(job, &ProcessRunner::finished, this,
-            [this, row, track, pathHolder, job](bool success, const QString &message) {
-                handleJobFinished(row, track, pathHolder, job, success, message);
-            });
-
-    TrackMetadata metadata;
-    metadata.title = track.title;
-    metadata.artist = track.artist;
-    metadata.album = track.album;
-    metadata.coverUrl = track.coverUrl;
-    metadata.duration = track.duration;
-
-    const QString query = QStringLiteral("ytsearch1:%1 - %2").arg(track.artist, track.title);
-    const QString folder = outputDirectory();
-    qDebug().noquote() << "🚀 Start downloading:" << query << "->" << folder;
-    qDebug().noquote() << "📝 Metadata: title=" << track.title << ", artist=" << track.artist
-                       << ", album=" << track.album;
-    row->setStatus(tr("Downloading..."));
-    row->setProgressVisible(true);
-    job->start(query, folder, outputFormat, audioQuality, metadata);
+    if (TrackItemWidget *row = downloadRows.value(index)) {
+        row->setStatus(tr("Downloading..."));
+        row->setProgressVisible(true);
+    }
 }
 
-void MainWindow::handleJobFinished(TrackItemWidget *row, const TrackInfo &track,
-                                   const std::shared_ptr<QString> &pathHolder, ProcessRunner *job,
-                                   bool success, const QString &message)
+void MainWindow::onTrackFinished(int index, ProcessRunner::Outcome outcome, const QString &reason,
+                                 const QString &filePath)
 {
-    row->setProgressVisible(false);
-    if (success) {
-        row->setStatus(tr("Download completed"));
-        row->deleteLater();
-        downloadRows.removeOne(row);
-
-        QString filePath;
-        if (!pathHolder->isEmpty() && QFileInfo::exists(*pathHolder)) {
-            filePath = *pathHolder;
-            qDebug().noquote() << "[Download finished] ✅ 使用真实文件路径:" << filePath;
-        } else {
-            static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*]"));
-            QString name = track.title;
-            name.replace(forbidden, QStringLiteral("_"));
-            if (name.trimmed().isEmpty())
-                name = QStringLiteral("download");
-            filePath = QDir(outputDirectory()).filePath(name + QLatin1Char('.') + outputFormat);
-            qDebug().noquote() << "[Download finished] ⚠️ 使用生成的路径:" << filePath;
+    const TrackInfo &track = queue->track(index);
+    TrackItemWidget *row = downloadRows.value(index);
+    if (ProcessRunner::succeeded(outcome)) {
+        if (row) {
+            row->setStatus(tr("Download completed"));
+            row->deleteLater();
+            downloadRows[index] = nullptr;
         }
-        qDebug().noquote() << "[Download finished] title:" << track.title;
         qDebug().noquote() << "[Download finished] file exists:" << QFileInfo::exists(filePath);
         recordDownloaded(
             {track.title, track.artist, track.album, track.duration, track.coverUrl, filePath});
-    } else {
-        row->setStatus(message.isEmpty() ? tr("Download failed") : message);
-        qDebug().noquote() << "[Download failed] error:" << message;
+    } else if (row) {
+        row->setStatus(reason.isEmpty() ? tr("Download failed") : reason);
+        // After the status: its text must not bring the bar back.
+        row->setProgressVisible(false);
     }
-
-    --activeDownloads;
-    startNextDownload();
-    // Released with its row on success; a failed row stays, so release the job itself.
-    job->deleteLater();
     updateEmptyState();
-
-    if (!batchHasEnded())
-        return;
-    qDebug().noquote() << "✅ 所有下载任务完成";
-    clearConvertingPage();
-    downloadRows.clear();
-    downloadQueue.clear();
-    updateEmptyState();
-    // The links of a new batch are being resolved on the Converting page: stay there.
-    if (isParsing())
-        return;
-    ui->stackedWidget->setCurrentWidget(ui->downloadedpage);
-    ui->btnDownloaded->setChecked(true);
 }
 
-bool MainWindow::batchHasEnded() const
+void MainWindow::onBatchFinished(const DownloadQueue::Summary &summary)
 {
-    if (activeDownloads != 0 || !downloadQueue.isEmpty())
-        return false;
-    const QString completed = tr("Download completed");
-    const QString failed = tr("Download failed");
-    for (const TrackItemWidget *row : downloadRows) {
-        const QString status = row->status();
-        if (status != completed && status != failed)
-            return false;
+    if (summary.failed == 0) {
+        clearConvertingPage();
+        updateEmptyState();
+        // The links of a new batch are being resolved on the Converting page: stay there.
+        if (isParsing())
+            return;
+        ui->stackedWidget->setCurrentWidget(ui->downloadedpage);
+        ui->btnDownloaded->setChecked(true);
+        return;
     }
-    return true;
+    // The failed rows stay, with their reasons, until the next batch; the summary heads them.
+    if (rowMaker->isActive()) {
+        rowMaker->stop();
+        makeRows(int(downloadRows.size()));
+    }
+    auto *layout = qobject_cast<QVBoxLayout *>(ui->widgetTrackList->layout());
+    batchSummaryLabel = new QLabel(tr("%1 of %2 tracks converted; %3 failed")
+                                       .arg(summary.converted)
+                                       .arg(summary.total)
+                                       .arg(summary.failed),
+                                   ui->widgetTrackList);
+    batchSummaryLabel->setObjectName(QStringLiteral("batchSummaryLabel"));
+    batchSummaryLabel->setWordWrap(true);
+    batchSummaryLabel->setStyleSheet(QStringLiteral(
+        "QLabel#batchSummaryLabel { background: #fef2f2; color: #991b1b; border: 1px solid "
+        "#fecaca; border-radius: 8px; padding: 10px 14px; font-size: 13px; font-weight: 600; }"));
+    layout->insertWidget(0, batchSummaryLabel);
+    batchSummaryLabel->show();
+    qDebug().noquote() << "⚠️ 批次结束，有失败:" << summary.failed << "/"
+                       << summary.total;
+    if (isParsing())
+        return;
+    ui->stackedWidget->setCurrentWidget(ui->downloadingpage);
+    ui->btnDownloading->setChecked(true);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (activeDownloads > 0 || !downloadQueue.isEmpty()) {
-        const int count = downloadQueue.size() + activeDownloads;
+    if (queue->isRunning()) {
+        const int count = queue->unfinishedCount();
         const auto answer = QMessageBox::question(
             this, tr("Downloads in Progress"),
             tr("There are %1 downloads in progress.\n\nAre you sure you want to quit?\nAll active "
@@ -787,11 +813,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        downloadQueue.clear();
-        for (TrackItemWidget *row : std::as_const(downloadRows))
-            row->deleteLater();
-        downloadRows.clear();
-        activeDownloads = 0;
+        // Ends every tool and waits for every conversion.
+        queue->cancelAll();
+        clearConvertingPage();
         QCoreApplication::processEvents();
     }
     // A batch still resolving must not start downloads once the window is gone.
@@ -840,7 +864,7 @@ void MainWindow::createEmptyState()
 void MainWindow::updateEmptyState()
 {
     const bool cardShown = parsingStatusLabel && !parsingStatusLabel->isHidden();
-    if (cardShown || !downloadRows.isEmpty() || !downloadQueue.isEmpty()) {
+    if (cardShown || !convertingRows().isEmpty() || queue->waitingCount() > 0) {
         emptyStateLabel->hide();
         emptyIconLabel->hide();
         return;

@@ -3,12 +3,11 @@
 #include "catalog/linkbatch.h"
 #include "catalog/trackinfo.h"
 #include "lists/downloadedtrack.h"
-#include "pipeline/queuedtrack.h"
+#include "pipeline/downloadqueue.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 
 #include <memory>
 
@@ -18,6 +17,7 @@ class AppleMusicTokenManager;
 class MainWindowForm;
 class QButtonGroup;
 class QLabel;
+class QTimer;
 class TrackItemWidget;
 class ProcessRunner;
 class TrackListWidget;
@@ -49,6 +49,7 @@ public:
 
     // A finished track: kept in this run's history and listed on the Converted page.
     void recordDownloaded(const DownloadedTrack &track);
+    void forgetDownloaded(const QString &filePath);
     void refreshDownloadedList();
     void addDownloadedItem(const DownloadedTrack &track);
     void deleteSelectedItems();
@@ -83,12 +84,14 @@ public:
 
     // The download queue.
     void startDownloadQueue();
-    void startNextDownload();
-    int activeDownloadCount() const { return activeDownloads; }
-    int waitingCount() const { return downloadQueue.size(); }
-    int concurrencyLimit() const { return maxConcurrentDownloads; }
-    const QList<TrackItemWidget *> &convertingRows() const { return downloadRows; }
+    DownloadQueue *downloadQueue() const { return queue; }
+    int activeDownloadCount() const { return queue->activeCount(); }
+    int waitingCount() const { return queue->waitingCount(); }
+    int concurrencyLimit() const { return queue->limit(); }
+    // The batch's rows still on the Converting page, in batch order.
+    QList<TrackItemWidget *> convertingRows() const;
     QLabel *parsingCard() const { return parsingStatusLabel; }
+    QLabel *batchSummary() const { return batchSummaryLabel; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -117,21 +120,24 @@ private:
     QButtonGroup *navigationGroup = nullptr;
     TrackListWidget *trackList = nullptr;
     QList<DownloadedTrack> downloadedTracks;
-    QSet<QString> deletedPaths;
-    void handleJobFinished(TrackItemWidget *row, const TrackInfo &track,
-                           const std::shared_ptr<QString> &pathHolder, ProcessRunner *job,
-                           bool success, const QString &message);
-    bool batchHasEnded() const;
+    void onTrackStarted(int index);
+    void onTrackFinished(int index, ProcessRunner::Outcome outcome, const QString &reason,
+                         const QString &filePath);
+    void onBatchFinished(const DownloadQueue::Summary &summary);
+    void makeRows(int count);
     void clearConvertingPage();
     QString parsingCardText(const QString &heading, const QString &line, bool entryLine) const;
     // Back on the Music page with the reason a batch gave no track.
     void reportUnresolvedBatch(const LinkBatch &batch);
 
     QList<TrackInfo> parsedTracks;
+    DownloadQueue *queue = nullptr;
+    // One entry per track of the batch: null until its row is made, and again once the
+    // track finished well and its row left.
     QList<TrackItemWidget *> downloadRows;
-    QList<QueuedTrack> downloadQueue;
-    int activeDownloads = 0;
-    int maxConcurrentDownloads = 3;
+    int rowsMade = 0;
+    QTimer *rowMaker = nullptr; // makes the rows of a big batch a few at a time
+    QLabel *batchSummaryLabel = nullptr;
     QString outputFormat = QStringLiteral("mp3");
     QString audioQuality = QStringLiteral("0");
     QLabel *parsingStatusLabel = nullptr;

@@ -201,7 +201,8 @@ void TrackListWidget::onTrackRemoved(TrackRowWidget *widget)
             allTracks.removeAt(i);
             if (i < loaded)
                 --loaded;
-            return;
+            break;
         }
     }
+    Q_EMIT trackRemoved(path);
 }

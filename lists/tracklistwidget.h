@@ -42,6 +42,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     void loadingMoreData();
     void allDataLoaded();
+    // A row left the list at the user's request (its file deleted, or cleared).
+    void trackRemoved(const QString &filePath);
 
 private:
     void showAllLoaded(QLabel *label);

@@ -151,7 +151,8 @@ void ProcessRunner::startDownload()
             QDir(outputDir).filePath(QStringLiteral(".sonorift-XXXXXX")));
         if (!workDir->isValid()) {
             workDir.reset();
-            finish(false, tr("Cannot write to the output folder: %1").arg(outputDir));
+            finish(Outcome::FolderNotWritable,
+                   tr("Cannot write to the output folder: %1").arg(outputDir));
             return;
         }
     }
@@ -184,7 +185,7 @@ void ProcessRunner::startDownload()
     const QString error = toolProcess->errorString();
     qDebug().noquote() << "[yt-dlp] ❌ 启动失败:" << error;
     disconnect(toolProcess, nullptr, this, nullptr);
-    finish(false, tr("启动 yt-dlp 失败: %1").arg(error));
+    finish(Outcome::StartFailed, tr("启动 yt-dlp 失败: %1").arg(error));
 }
 
 int ProcessRunner::progressFromChunk(const QString &chunk)
@@ -310,7 +311,7 @@ void ProcessRunner::handleProcessFinished(int exitCode, QProcess::ExitStatus exi
         }
         const QString rest = QString::fromLocal8Bit(toolProcess->readAllStandardError()).trimmed();
         qDebug().noquote() << "[yt-dlp] ❌ 下载最终失败";
-        finish(false, rest.isEmpty() ? QStringLiteral("Download failed") : rest);
+        finish(Outcome::DownloadFailed, rest.isEmpty() ? tr("Download failed") : rest);
         return;
     }
 
@@ -318,7 +319,7 @@ void ProcessRunner::handleProcessFinished(int exitCode, QProcess::ExitStatus exi
     Q_EMIT progress(70);
     if (downloadedPath.isEmpty() || !QFileInfo::exists(downloadedPath)) {
         qDebug().noquote() << "[ProcessRunner] ❌ 下载的文件不存在";
-        finish(false, QStringLiteral("Downloaded file not found"));
+        finish(Outcome::FileNotFound, tr("Downloaded file not found"));
         return;
     }
     Q_EMIT statusChanged(tr("Processing metadata..."));
@@ -380,7 +381,7 @@ void ProcessRunner::onTranscodeFinished(bool success, const QString &outputPath)
         downloadedPath = outputPath;
         qDebug().noquote() << "[ProcessRunner] ✅ 转码和元数据嵌入完成";
         Q_EMIT filePathReady(outputPath);
-        finish(true, QStringLiteral("Download Finished"));
+        finish(Outcome::Converted, QStringLiteral("Download Finished"));
         return;
     }
 
@@ -388,19 +389,21 @@ void ProcessRunner::onTranscodeFinished(bool success, const QString &outputPath)
     const QString delivered = deliverUnconverted();
     if (delivered.isEmpty()) {
         qDebug().noquote() << "[ProcessRunner] ❌ 下载的文件不存在";
-        finish(false, QStringLiteral("Downloaded file not found"));
+        finish(Outcome::FileNotFound, tr("Downloaded file not found"));
         return;
     }
     downloadedPath = delivered;
     Q_EMIT filePathReady(delivered);
-    finish(true, QStringLiteral("Download Finished (metadata skipped)"));
+    finish(Outcome::Unconverted, QStringLiteral("Download Finished (metadata skipped)"));
 }
 
-void ProcessRunner::finish(bool success, const QString &message)
+void ProcessRunner::finish(Outcome outcome, const QString &message)
 {
     if (done)
         return;
     done = true;
     workDir.reset();
-    Q_EMIT finished(success, message);
+    outcome_ = outcome;
+    reason_ = message;
+    Q_EMIT finished(succeeded(outcome), message);
 }

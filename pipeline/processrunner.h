@@ -25,6 +25,23 @@ class ProcessRunner : public QObject
 public:
     static constexpr int kMaxRetries = 3;
 
+    // How a job ended; finished() carries the same as a flag and a translated text.
+    enum class Outcome
+    {
+        Running,
+        Converted,        // converted and tagged
+        Unconverted,      // delivered as downloaded: the conversion failed
+        DownloadFailed,   // yt-dlp failed on every run; reason() holds its last words
+        FileNotFound,     // yt-dlp ended well but left no file of this job
+        StartFailed,      // yt-dlp could not be started
+        FolderNotWritable // no work folder in the output folder
+    };
+    Q_ENUM(Outcome)
+    static bool succeeded(Outcome outcome)
+    {
+        return outcome == Outcome::Converted || outcome == Outcome::Unconverted;
+    }
+
     explicit ProcessRunner(QObject *parent = nullptr);
     ~ProcessRunner() override;
 
@@ -44,6 +61,9 @@ public:
     static int retryBaseDelay();
 
     QString workingFolder() const;
+    Outcome outcome() const { return outcome_; }
+    // The text shown for the outcome, translated (a tool's own words stay as they are).
+    QString reason() const { return reason_; }
 
 Q_SIGNALS:
     void progress(int percent);
@@ -62,7 +82,7 @@ private:
     void handleProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void startTranscoding();
     QString deliverUnconverted();
-    void finish(bool success, const QString &message);
+    void finish(Outcome outcome, const QString &message);
     void stopEverything();
 
     QProcess *toolProcess = nullptr;
@@ -79,4 +99,6 @@ private:
     TranscodeWorker *worker = nullptr;
     std::unique_ptr<QTemporaryDir> workDir;
     bool done = false;
+    Outcome outcome_ = Outcome::Running;
+    QString reason_;
 };

@@ -5,6 +5,7 @@
 #include "catalog/applemusictokenmanager.h"
 #include "lists/trackitemwidget.h"
 #include "lists/tracklistwidget.h"
+#include "pipeline/downloadqueue.h"
 #include "tests/support/childprocesses.h"
 #include "tests/support/mediaprobe.h"
 #include "tests/support/modalanswerer.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -31,6 +33,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <algorithm>
 #include <memory>
@@ -62,6 +65,20 @@ QByteArray albumAnswer(int tracks)
     return "{\"data\": [{\"attributes\": {\"name\": \"Night Drive\", \"artistName\": \"The "
            "Lanterns\"},"
            " \"relationships\": {\"tracks\": {\"data\": [" +
+           songs + "]}}}]}";
+}
+
+QByteArray albumOf(const QStringList &titles)
+{
+    QByteArray songs;
+    for (const QString &title : titles) {
+        if (!songs.isEmpty())
+            songs += ',';
+        songs += "{\"attributes\": {\"name\": \"" + title.toUtf8() +
+                 "\", \"artistName\": \"The Lanterns\"}}";
+    }
+    return "{\"data\": [{\"attributes\": {\"name\": \"Night Drive\"}, \"relationships\": "
+           "{\"tracks\": {\"data\": [" +
            songs + "]}}}]}";
 }
 
@@ -101,6 +118,8 @@ private Q_SLOTS:
     void albumAndSongWithLimitThree();
     void limitOneRunsStrictlyInOrder();
     void silentTrackKeepsTheBatchOpen();
+    void failedTracksStayInEveryLanguage_data();
+    void failedTracksStayInEveryLanguage();
     void emptyFolderFieldUsesMusicFolder();
     void secondStartDuringParsingIsRefused();
     void closingAsksAndEndsEveryJob();
@@ -388,7 +407,24 @@ void BatchTest::earlierBatchEndingDuringParsingKeepsThePage()
         }
         return Response::json(albumAnswer(5));
     });
-    startBatch(kAlbum);
+    window->form()->editLinkInput->setPlainText(kAlbum);
+
+    // Start Download asks before it replaces a running batch; No leaves it alone.
+    ModalAnswerer answerer;
+    answerer.answerMessageBox(QMessageBox::No);
+    window->onStartDownloadClicked();
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Downloads in Progress"));
+    QVERIFY2(answerer.seenTexts().last().startsWith("Tracks still converting or waiting: 1."),
+             qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(server->requestCount("/v1/catalog/us/albums/100"), 0);
+    QCOMPARE(window->activeDownloadCount(), 1);
+    QCOMPARE(window->convertingRows().size(), 1);
+
+    answerer.answerMessageBox(QMessageBox::Yes);
+    answerer.acceptDialog();
+    window->onStartDownloadClicked();
+    QVERIFY(answerer.allAnswered());
     QVERIFY(earlierRunning);
     QVERIFY(earlierEnded);
     QCOMPARE(pageAtEnd, window->form()->downloadingpage);
@@ -536,6 +572,73 @@ void BatchTest::silentTrackKeepsTheBatchOpen()
              QStringLiteral("Downloaded file not found"));
     QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
     QVERIFY(QFileInfo::exists(QDir(output).filePath("Solo.mp3")));
+}
+
+void BatchTest::failedTracksStayInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("French") << "fr";
+}
+
+void BatchTest::failedTracksStayInEveryLanguage()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    QVERIFY(translator.load(":/translations/translations/Sonorift_" + language + ".qm"));
+    QCoreApplication::installTranslator(&translator);
+    const auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    const QString notFound =
+        QCoreApplication::translate("ProcessRunner", "Downloaded file not found");
+    const QString summary =
+        QCoreApplication::translate("MainWindow", "%1 of %2 tracks converted; %3 failed")
+            .arg(10)
+            .arg(12)
+            .arg(2);
+    if (language != "en")
+        QVERIFY2(!summary.startsWith("10 of 12") && notFound != "Downloaded file not found",
+                 "the catalogue translates both");
+
+    // Tracks 4 and 9 give no file.
+    QStringList titles;
+    for (int i = 1; i <= 12; ++i)
+        titles
+            << (i == 4 || i == 9 ? QStringLiteral("Silent %1") : QStringLiteral("Track %1")).arg(i);
+    server->setRoute("/v1/catalog/us/albums/100", Response::json(albumOf(titles)));
+    ModalAnswerer settings;
+    settings.answer([](QWidget *modal) {
+        qobject_cast<QDialog *>(modal)->findChild<QSpinBox *>()->setValue(4);
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+    window->on_btnSettings_clicked();
+    QSignalSpy ended(window->downloadQueue(), &DownloadQueue::batchFinished);
+    startBatch(kAlbum);
+    QVERIFY(ended.wait(120000));
+
+    // The batch ends, on the Converting page: the failed rows with their reason and no
+    // bar, under the summary; the rest on the Converted page.
+    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
+    QVERIFY(window->form()->btnDownloading->isChecked());
+    QVERIFY(!window->downloadQueue()->isRunning());
+    const QList<TrackItemWidget *> rows = window->convertingRows();
+    QCOMPARE(rows.size(), 2);
+    for (TrackItemWidget *row : rows) {
+        QVERIFY(row->track().title.startsWith("Silent"));
+        QCOMPARE(row->status(), notFound);
+        QVERIFY(!row->progressBar()->isVisible());
+    }
+    QVERIFY(window->batchSummary() && window->batchSummary()->isVisible());
+    QCOMPARE(window->batchSummary()->text(), summary);
+    QCOMPARE(window->finishedTracks().size(), 10);
+    QCOMPARE(window->convertedList()->rows().size(), 10);
+    QCOMPARE(QDir(output).entryList(QDir::Files).size(), 10);
+
+    // They stay until the next batch, which starts without a question.
+    startBatch(kSong);
+    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
+                              window->form()->downloadedpage, 60000);
+    QVERIFY(window->convertingRows().isEmpty());
+    QVERIFY(!window->batchSummary());
 }
 
 void BatchTest::emptyFolderFieldUsesMusicFolder()

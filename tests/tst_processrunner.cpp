@@ -75,6 +75,7 @@ private Q_SLOTS:
     void standInRunGivesTaggedFile();
     void freshFileBesideMissingFinalIsUsed();
     void onlyOldFilesMeansNotFound();
+    void finalPathOutsideItsFolderIsNotTaken();
     void failingToolRunsFourTimes();
     void noToolFailsAtOnce();
     void identicalTracksSideBySideBothSurvive();
@@ -326,6 +327,32 @@ void ProcessRunnerTest::onlyOldFilesMeansNotFound()
     QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Downloaded file not found"));
     QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void ProcessRunnerTest::finalPathOutsideItsFolderIsNotTaken()
+{
+    // Another track's finished file, named by this job's final line.
+    const QString foreign = QDir(output).filePath(QStringLiteral("Other Track.mp3"));
+    QVERIFY(QDir().mkpath(output));
+    QVERIFY(QFile::copy(audioPath, foreign));
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOf(foreign);
+    QVERIFY(!before.isEmpty());
+    qputenv("STANDIN_FOREIGN", foreign.toUtf8());
+    installStandIn("foreign");
+    std::unique_ptr<ProcessRunner> job(startJob(QStringLiteral("x"), QStringLiteral("Mine")));
+    QSignalSpy finished(job.get(), &ProcessRunner::finished);
+    QVERIFY(finished.wait(60000));
+    qunsetenv("STANDIN_FOREIGN");
+    QCOMPARE(job->outcome(), ProcessRunner::Outcome::FileNotFound);
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    // Neither converted nor removed: the other track's file is as it was, and alone.
+    QCOMPARE(bytesOf(foreign), before);
+    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Other Track.mp3")});
 }
 
 void ProcessRunnerTest::failingToolRunsFourTimes()

@@ -64,7 +64,8 @@ private Q_SLOTS:
 
     void deleteSelectedRemovesExactlyThoseRows();
     void deleteWithNothingSelectedShowsNotice();
-    void deletedPathIsNeverListedAgain();
+    void removedRowsStayRemoved_data();
+    void removedRowsStayRemoved();
     void secondRefreshWithinGuardIsSkipped();
     void convertedPageRefreshesOnOpen();
 
@@ -221,27 +222,48 @@ void TrackListWidgetTest::deleteWithNothingSelectedShowsNotice()
     QCOMPARE(window->finishedTracks().size(), 2);
 }
 
-void TrackListWidgetTest::deletedPathIsNeverListedAgain()
+void TrackListWidgetTest::removedRowsStayRemoved_data()
 {
+    QTest::addColumn<bool>("trashButton"); // else Clear All
+    QTest::newRow("trash button") << true;
+    QTest::newRow("Clear All") << false;
+}
+
+void TrackListWidgetTest::removedRowsStayRemoved()
+{
+    QFETCH(bool, trashButton);
     QTemporaryDir folder;
     std::unique_ptr<MainWindow> window(windowWithHistory(2, folder));
     TrackListWidget *list = window->convertedList();
-    const QString path = list->rows().at(0)->filePath();
-    list->rows().at(0)->setChecked(true);
+    TrackRowWidget *first = list->rows().at(0);
+    const QString path = first->filePath();
     ModalAnswerer answerer;
     answerer.answerMessageBox(QMessageBox::Yes);
-    window->deleteSelectedItems();
+    if (trashButton) {
+        first->on_btnDelete_clicked();
+    } else {
+        first->setChecked(true);
+        window->deleteSelectedItems();
+    }
+    QVERIFY(answerer.allAnswered());
     QCOMPARE(list->rows().size(), 1);
+    QCOMPARE(QFileInfo::exists(path), !trashButton);
+    QCOMPARE(window->finishedTracks().size(), 1);
 
-    // The same file finishes again under the same path.
-    window->recordDownloaded({"Track 1", "Artist", "Album", "2:00", QString(), path});
-    QCOMPARE(list->rows().size(), 1);
-    // No refresh ran before, so no guard skips this one; it must really list afresh.
+    // Opening the page again lists what is left, not the removed row.
     QTest::ignoreMessage(QtDebugMsg, "🔄 刷新下载列表，共 1 项");
     window->refreshDownloadedList();
-    QCOMPARE(list->totalCount(), 1);
     QCOMPARE(list->rows().size(), 1);
     QVERIFY(list->rows().first()->filePath() != path);
+
+    // A fresh download under the same path is a new track and is listed.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("audio");
+    file.close();
+    window->recordDownloaded({"Track 1", "Artist", "Album", "2:00", QString(), path});
+    QCOMPARE(list->rows().size(), 2);
+    QCOMPARE(list->rows().last()->filePath(), path);
 }
 
 void TrackListWidgetTest::secondRefreshWithinGuardIsSkipped()

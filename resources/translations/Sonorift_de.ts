@@ -349,6 +349,18 @@ Prüfe deine Internetverbindung und drücke dann erneut auf „Download starten�
         <source>Getting access to the catalogue, attempt %1 of %2...</source>
         <translation>Zugang zum Katalog wird geholt, Versuch %1 von %2 …</translation>
     </message>
+    <message>
+        <source>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</source>
+        <translation>Titel, die noch konvertiert werden oder warten: %1.
+
+Den neuen Stapel trotzdem starten? Sie werden dann abgebrochen.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks converted; %3 failed</source>
+        <translation>%1 von %2 Titeln konvertiert; %3 fehlgeschlagen</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -367,6 +379,14 @@ Prüfe deine Internetverbindung und drücke dann erneut auf „Download starten�
     <message>
         <source>Processing metadata...</source>
         <translation>Metadaten werden verarbeitet...</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Downloaded file not found</source>
+        <translation>Heruntergeladene Datei nicht gefunden</translation>
     </message>
 </context>
 <context>

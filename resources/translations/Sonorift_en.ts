@@ -347,6 +347,18 @@ Check your internet connection and press Start Download again.</translation>
         <source>Getting access to the catalogue, attempt %1 of %2...</source>
         <translation>Getting access to the catalogue, attempt %1 of %2...</translation>
     </message>
+    <message>
+        <source>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</source>
+        <translation>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks converted; %3 failed</source>
+        <translation>%1 of %2 tracks converted; %3 failed</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -365,6 +377,14 @@ Check your internet connection and press Start Download again.</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Processing metadata...</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>Downloaded file not found</source>
+        <translation>Downloaded file not found</translation>
     </message>
 </context>
 <context>

@@ -349,6 +349,18 @@ Comprueba tu conexión a Internet y vuelve a pulsar «Descargar».</translation>
         <source>Getting access to the catalogue, attempt %1 of %2...</source>
         <translation>Obteniendo acceso al catálogo, intento %1 de %2...</translation>
     </message>
+    <message>
+        <source>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</source>
+        <translation>Pistas aún en conversión o en espera: %1.
+
+¿Iniciar el nuevo lote de todos modos? Se cancelarán cuando empiece.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks converted; %3 failed</source>
+        <translation>%1 de %2 pistas convertidas; %3 fallaron</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -367,6 +379,14 @@ Comprueba tu conexión a Internet y vuelve a pulsar «Descargar».</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Procesando metadatos...</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Error en la descarga</translation>
+    </message>
+    <message>
+        <source>Downloaded file not found</source>
+        <translation>No se encontró el archivo descargado</translation>
     </message>
 </context>
 <context>

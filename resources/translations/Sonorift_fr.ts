@@ -349,6 +349,18 @@ Vérifiez votre connexion Internet, puis appuyez de nouveau sur « Télécharger
         <source>Getting access to the catalogue, attempt %1 of %2...</source>
         <translation>Obtention de l&apos;accès au catalogue, tentative %1 sur %2…</translation>
     </message>
+    <message>
+        <source>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</source>
+        <translation>Pistes en cours de conversion ou en attente : %1.
+
+Démarrer quand même le nouveau lot ? Elles seront annulées à son démarrage.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks converted; %3 failed</source>
+        <translation>%1 pistes sur %2 converties ; %3 en échec</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -367,6 +379,14 @@ Vérifiez votre connexion Internet, puis appuyez de nouveau sur « Télécharger
     <message>
         <source>Processing metadata...</source>
         <translation>Traitement des métadonnées...</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Échec du téléchargement</translation>
+    </message>
+    <message>
+        <source>Downloaded file not found</source>
+        <translation>Fichier téléchargé introuvable</translation>
     </message>
 </context>
 <context>

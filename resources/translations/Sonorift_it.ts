@@ -349,6 +349,18 @@ Controlla la connessione a Internet e premi di nuovo «Scarica».</translation>
         <source>Getting access to the catalogue, attempt %1 of %2...</source>
         <translation>Accesso al catalogo in corso, tentativo %1 di %2...</translation>
     </message>
+    <message>
+        <source>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</source>
+        <translation>Brani ancora in conversione o in attesa: %1.
+
+Avviare comunque il nuovo lotto? Verranno annullati al suo avvio.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks converted; %3 failed</source>
+        <translation>%1 di %2 brani convertiti; %3 non riusciti</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -367,6 +379,14 @@ Controlla la connessione a Internet e premi di nuovo «Scarica».</translation>
     <message>
         <source>Processing metadata...</source>
         <translation>Elaborazione dei metadati...</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download non riuscito</translation>
+    </message>
+    <message>
+        <source>Downloaded file not found</source>
+        <translation>File scaricato non trovato</translation>
     </message>
 </context>
 <context>

@@ -349,6 +349,18 @@ Check your internet connection and press Start Download again.</source>
         <source>Getting access to the catalogue, attempt %1 of %2...</source>
         <translation>カタログへのアクセスを取得中（%1 / %2 回目）…</translation>
     </message>
+    <message>
+        <source>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</source>
+        <translation>変換中または待機中の曲: %1
+
+新しい処理を開始しますか？開始すると、これらの曲はキャンセルされます。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks converted; %3 failed</source>
+        <translation>%2 曲中 %1 曲を変換しました。%3 曲が失敗しました</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -367,6 +379,14 @@ Check your internet connection and press Start Download again.</source>
     <message>
         <source>Processing metadata...</source>
         <translation>メタデータを処理中...</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>ダウンロードに失敗しました</translation>
+    </message>
+    <message>
+        <source>Downloaded file not found</source>
+        <translation>ダウンロードしたファイルが見つかりません</translation>
     </message>
 </context>
 <context>

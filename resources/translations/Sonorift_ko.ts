@@ -349,6 +349,18 @@ Check your internet connection and press Start Download again.</source>
         <source>Getting access to the catalogue, attempt %1 of %2...</source>
         <translation>카탈로그 접근 권한을 받는 중 (%1/%2번째 시도)…</translation>
     </message>
+    <message>
+        <source>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</source>
+        <translation>변환 중이거나 대기 중인 곡: %1
+
+그래도 새 작업을 시작할까요? 새 작업이 시작되면 이 곡들은 취소됩니다.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks converted; %3 failed</source>
+        <translation>%2곡 중 %1곡 변환됨, %3곡 실패</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -367,6 +379,14 @@ Check your internet connection and press Start Download again.</source>
     <message>
         <source>Processing metadata...</source>
         <translation>메타데이터 처리 중...</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>다운로드 실패</translation>
+    </message>
+    <message>
+        <source>Downloaded file not found</source>
+        <translation>다운로드한 파일을 찾을 수 없음</translation>
     </message>
 </context>
 <context>

@@ -349,6 +349,18 @@ Controleer je internetverbinding en druk opnieuw op ‘Downloaden’.</translati
         <source>Getting access to the catalogue, attempt %1 of %2...</source>
         <translation>Toegang tot de catalogus ophalen, poging %1 van %2...</translation>
     </message>
+    <message>
+        <source>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</source>
+        <translation>Nummers die nog worden geconverteerd of wachten: %1.
+
+Toch de nieuwe reeks starten? Ze worden geannuleerd zodra die begint.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks converted; %3 failed</source>
+        <translation>%1 van %2 nummers geconverteerd; %3 mislukt</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -367,6 +379,14 @@ Controleer je internetverbinding en druk opnieuw op ‘Downloaden’.</translati
     <message>
         <source>Processing metadata...</source>
         <translation>Metadata verwerken...</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Downloaden mislukt</translation>
+    </message>
+    <message>
+        <source>Downloaded file not found</source>
+        <translation>Gedownload bestand niet gevonden</translation>
     </message>
 </context>
 <context>

@@ -349,6 +349,18 @@ Verifique sua conexão com a Internet e clique em “Baixar” novamente.</trans
         <source>Getting access to the catalogue, attempt %1 of %2...</source>
         <translation>Obtendo acesso ao catálogo, tentativa %1 de %2...</translation>
     </message>
+    <message>
+        <source>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</source>
+        <translation>Faixas ainda em conversão ou aguardando: %1.
+
+Iniciar o novo lote mesmo assim? Elas serão canceladas quando ele começar.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks converted; %3 failed</source>
+        <translation>%1 de %2 faixas convertidas; %3 falharam</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -367,6 +379,14 @@ Verifique sua conexão com a Internet e clique em “Baixar” novamente.</trans
     <message>
         <source>Processing metadata...</source>
         <translation>Processando metadados...</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Falha no download</translation>
+    </message>
+    <message>
+        <source>Downloaded file not found</source>
+        <translation>Arquivo baixado não encontrado</translation>
     </message>
 </context>
 <context>

@@ -349,6 +349,18 @@ Check your internet connection and press Start Download again.</source>
         <source>Getting access to the catalogue, attempt %1 of %2...</source>
         <translation>正在取得目錄存取權，第 %1 次，共 %2 次…</translation>
     </message>
+    <message>
+        <source>Tracks still converting or waiting: %1.
+
+Start the new batch anyway? They will be cancelled when it starts.</source>
+        <translation>仍在轉換或等待中的曲目：%1。
+
+仍要開始新的批次嗎？新批次開始時，這些曲目會被取消。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks converted; %3 failed</source>
+        <translation>已轉換 %1 首（共 %2 首），%3 首失敗</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -367,6 +379,14 @@ Check your internet connection and press Start Download again.</source>
     <message>
         <source>Processing metadata...</source>
         <translation>處理中繼資料...</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>下載失敗</translation>
+    </message>
+    <message>
+        <source>Downloaded file not found</source>
+        <translation>找不到下載的檔案</translation>
     </message>
 </context>
 <context>

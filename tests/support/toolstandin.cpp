@@ -13,6 +13,7 @@
 //   old-files        only an hour-old file, a final path that does not exist
 //   nothing          a progress line and no file
 //   fail             an error line and exit code 1
+//   foreign          no file, a final path naming STANDIN_FOREIGN (outside its folder)
 //   hang-with-child  writes its pid and a child's pid to STANDIN_PIDFILE, leaves a ".part"
 //                    file and waits for the child (which sleeps), as yt-dlp converting
 // Every run is appended to STANDIN_LOG as "<ms since epoch> <query>", a finished audio run
@@ -209,6 +210,10 @@ int ytDlp(const QString &self, const QStringList &arguments)
     }
     if (mode == QLatin1String("nothing")) {
         say(QStringLiteral("[download] 100% of 1.00MiB"));
+        return 0;
+    }
+    if (mode == QLatin1String("foreign")) {
+        say(QStringLiteral("__FINAL_FILE__:") + qEnvironmentVariable("STANDIN_FOREIGN"));
         return 0;
     }
     if (mode == QLatin1String("fail")) {
