@@ -42,17 +42,6 @@ using Response = TestHttpServer::Response;
 
 namespace {
 
-// The queue's own record of the order in which it starts jobs.
-QStringList g_startOrder;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordStarts(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.startsWith(QStringLiteral("🚀 Start downloading: ")))
-        g_startOrder << message.mid(21).trimmed().section(QStringLiteral(" -> "), 0, 0);
-    g_previousHandler(type, context, message);
-}
-
 QByteArray albumAnswer(int tracks)
 {
     QByteArray songs;
@@ -466,8 +455,7 @@ void BatchTest::albumAndSongWithLimitThree()
             [&] { most = qMax(most, window->activeDownloadCount()); });
     sampler.start(5);
 
-    g_startOrder.clear();
-    g_previousHandler = qInstallMessageHandler(recordStarts);
+    QSignalSpy started(window->downloadQueue(), &DownloadQueue::trackStarted);
     startBatch(kAlbum + "\n" + kSong);
     QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
     QCOMPARE(window->activeDownloadCount(), 3);
@@ -482,11 +470,13 @@ void BatchTest::albumAndSongWithLimitThree()
 
     QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
                               window->form()->downloadedpage, 60000);
-    qInstallMessageHandler(g_previousHandler);
     QVERIFY(window->form()->btnDownloaded->isChecked());
     QCOMPARE(most, 3);
     QCOMPARE(startedQueries().size(), 6);
-    QCOMPARE(g_startOrder,
+    QStringList startOrder;
+    for (const QList<QVariant> &start : std::as_const(started))
+        startOrder << start.at(1).toString();
+    QCOMPARE(startOrder,
              QStringList({"ytsearch1:The Lanterns - Track 1", "ytsearch1:The Lanterns - Track 2",
                           "ytsearch1:The Lanterns - Track 3", "ytsearch1:The Lanterns - Track 4",
                           "ytsearch1:The Lanterns - Track 5", "ytsearch1:Ivy - Solo"}));

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/mainwindowform.h"
 #include "lists/trackitemwidget.h"
+#include "pipeline/downloadqueue.h"
 #include "pipeline/processrunner.h"
 #include "tests/support/childprocesses.h"
 #include "tests/support/mediaprobe.h"
@@ -51,19 +52,6 @@ const QByteArray kSongAnswer = "{\"data\": [{\"attributes\": {\"name\": \"Solo\"
                                "\"Ivy\", \"albumName\": \"Singles\", \"durationInMillis\": "
                                "61000}}]}";
 
-// How each job of the batch ended, as the window logs it (its row goes with the batch).
-QStringList g_outcomes;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordOutcomes(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.startsWith(QStringLiteral("[Download failed] error: ")))
-        g_outcomes << message.mid(25);
-    else if (message.startsWith(QStringLiteral("[Download finished] title: ")))
-        g_outcomes << QStringLiteral("Download completed");
-    g_previousHandler(type, context, message);
-}
-
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -79,7 +67,6 @@ class FaultsTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -107,6 +94,7 @@ private:
     QString output;
     QString logPath;
     QString mounted;
+    QStringList outcomes;
     TestHttpServer *server = nullptr;
     std::unique_ptr<MainWindow> window;
 };
@@ -118,12 +106,6 @@ void FaultsTest::initTestCase()
     QVERIFY(MediaProbe::makeTone(audio, 1.0));
     QVERIFY(StandInTools::installYtDlp());
     ProcessRunner::setRetryBaseDelayForTesting(20);
-    g_previousHandler = qInstallMessageHandler(recordOutcomes);
-}
-
-void FaultsTest::cleanupTestCase()
-{
-    qInstallMessageHandler(g_previousHandler);
 }
 
 void FaultsTest::init()
@@ -138,7 +120,7 @@ void FaultsTest::init()
     qunsetenv("STANDIN_MODE");
     qunsetenv("STANDIN_MODE_FILE");
     qunsetenv("STANDIN_PIDFILE");
-    g_outcomes.clear();
+    outcomes.clear();
 
     server = new TestHttpServer(this);
     QVERIFY(server->listen());
@@ -156,6 +138,13 @@ void FaultsTest::init()
     // yt-dlp process is a download.
     QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants("yt-dlp").isEmpty(), 30000);
     window->form()->editSavePath->setText(output);
+    // How each job of the batch ended, as the queue tells it (its row goes with the batch).
+    connect(window->downloadQueue(), &DownloadQueue::trackFinished, this,
+            [this](int, ProcessRunner::Outcome outcome, const QString &reason) {
+                outcomes << (ProcessRunner::succeeded(outcome)
+                                 ? QStringLiteral("Download completed")
+                                 : reason);
+            });
 }
 
 void FaultsTest::cleanup()
@@ -203,12 +192,12 @@ void FaultsTest::verifyOutputClean(const QString &folder) const
 
 QString FaultsTest::endedStatus() const
 {
-    if (g_outcomes.size() != 1)
-        return QStringLiteral("outcomes: ") + g_outcomes.join(QStringLiteral(" | "));
-    const QList<TrackItemWidget *> &rows = window->convertingRows();
-    if (!rows.isEmpty() && rows.first()->status() != g_outcomes.first())
+    if (outcomes.size() != 1)
+        return QStringLiteral("outcomes: ") + outcomes.join(QStringLiteral(" | "));
+    const QList<TrackItemWidget *> rows = window->convertingRows();
+    if (!rows.isEmpty() && rows.first()->status() != outcomes.first())
         return QStringLiteral("row shows: ") + rows.first()->status();
-    return g_outcomes.first();
+    return outcomes.first();
 }
 
 void FaultsTest::outputFolderFaults_data()
