@@ -16,6 +16,7 @@
 #include "pipeline/processrunner.h"
 #include "pipeline/settingsdialog.h"
 #include "pipeline/toolpaths.h"
+#include "pipeline/workfolder.h"
 #include "platform/windowframe.h"
 #include "resources/resourcepaths.h"
 #include "updater/ytdlpupdatedialog.h"
@@ -180,6 +181,8 @@ MainWindow::MainWindow(QWidget *parent)
     tokenManager->fetchToken();
 
     ui->editSavePath->setText(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+    // Work folders of a run that crashed or was killed; never one a running instance uses.
+    WorkFolder::removeAbandoned(outputDirectory());
     ui->editSavePath->setPlaceholderText(tr("Select output folder..."));
 
     navigationGroup = new QButtonGroup(this);

@@ -1,6 +1,7 @@
 #include "pipeline/downloadqueue.h"
 
 #include "pipeline/trackmetadata.h"
+#include "pipeline/workfolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -75,6 +76,8 @@ void DownloadQueue::start(const QList<TrackInfo> &tracks, const QString &format,
     quality_ = quality;
     next_ = 0;
     summary_ = {int(tracks.size()), 0, 0};
+    // What a crashed run left in this folder goes before new work folders join it.
+    WorkFolder::removeAbandoned(folder());
     startWaiting(limit_);
 }
 

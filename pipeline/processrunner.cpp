@@ -2,6 +2,7 @@
 
 #include "pipeline/toolpaths.h"
 #include "pipeline/transcodeworker.h"
+#include "pipeline/workfolder.h"
 #include "platform/processtree.h"
 
 #include <QDateTime>
@@ -147,8 +148,8 @@ void ProcessRunner::startDownload()
     if (workDir && !QFileInfo(workDir->path()).isDir())
         workDir.reset();
     if (!workDir) {
-        workDir = std::make_unique<QTemporaryDir>(
-            QDir(outputDir).filePath(QStringLiteral(".sonorift-XXXXXX")));
+        // Locked while it lives, so a later start can tell it from a crashed run's leftovers.
+        workDir = WorkFolder::create(outputDir);
         if (!workDir->isValid()) {
             workDir.reset();
             finish(Outcome::FolderNotWritable,

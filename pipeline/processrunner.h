@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class QTemporaryDir;
+class WorkFolder;
 class QThread;
 class TranscodeWorker;
 
@@ -97,7 +97,7 @@ private:
     bool hasMetadata = false;
     QThread *transcodeThread = nullptr;
     TranscodeWorker *worker = nullptr;
-    std::unique_ptr<QTemporaryDir> workDir;
+    std::unique_ptr<WorkFolder> workDir;
     bool done = false;
     Outcome outcome_ = Outcome::Running;
     QString reason_;

@@ -1,6 +1,7 @@
 // The download queue without a window: the limit, the order, typed outcomes, a batch in
 // which every start fails, and a new batch replacing a running one.
 #include "pipeline/downloadqueue.h"
+#include "pipeline/workfolder.h"
 #include "tests/support/childprocesses.h"
 #include "tests/support/standintools.h"
 #include "tests/support/testenvironment.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +57,7 @@ private Q_SLOTS:
     void outcomes();
     void everyStartFailingRunsThroughWithoutNesting();
     void newBatchEndsTheRunningOne();
+    void batchStartClearsWhatACrashLeft();
 
 private:
     QTemporaryDir scratch;
@@ -242,6 +246,32 @@ void DownloadQueueTest::newBatchEndsTheRunningOne()
     QTest::qWait(100);
     QCOMPARE(finishedTitles.size(), 2);
     QCOMPARE(ended.size(), 1);
+}
+
+void DownloadQueueTest::batchStartClearsWhatACrashLeft()
+{
+    QVERIFY(QDir().mkpath(output));
+    // An instance that holds a work folder here and is killed, as a crash would end it.
+    QProcess crashed;
+    crashed.start(QStringLiteral(SONORIFT_APP_STANDIN), {QStringLiteral("workfolder"), output});
+    QVERIFY(crashed.waitForStarted(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(crashed.canReadLine(), 60000);
+    const QString left = QString::fromUtf8(crashed.readLine().trimmed());
+    QVERIFY(QFile::copy(audio, QDir(left).filePath(QStringLiteral("half.webm.part"))));
+    crashed.kill();
+    QVERIFY(crashed.waitForFinished(60000));
+    // One a running instance (this one) still uses.
+    const std::unique_ptr<WorkFolder> inUse = WorkFolder::create(output);
+    QVERIFY(inUse->isValid());
+
+    DownloadQueue queue;
+    queue.setFolderSource([this] { return output; });
+    QSignalSpy ended(&queue, &DownloadQueue::batchFinished);
+    queue.start(tracks({QStringLiteral("Solo")}), QStringLiteral("mp3"), QStringLiteral("0"));
+    QVERIFY(!QFileInfo::exists(left));
+    QVERIFY(QFileInfo(inUse->path()).isDir());
+    QVERIFY(ended.wait(120000));
+    QVERIFY(QFileInfo::exists(QDir(output).filePath(QStringLiteral("Solo.mp3"))));
 }
 
 SONORIFT_TEST_GUILESS_MAIN(DownloadQueueTest)

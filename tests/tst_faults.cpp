@@ -208,8 +208,9 @@ void FaultsTest::outputFolderFaults_data()
                                           << "Cannot write to the output folder";
     QTest::newRow("removed mid-run") << "removed"
                                      << "Download completed";
+    // The work folder's lock cannot be written: the job stops at once and says why.
     QTest::newRow("full file system") << "full"
-                                      << "Download failed";
+                                      << "Cannot write to the output folder";
 }
 
 void FaultsTest::outputFolderFaults()
