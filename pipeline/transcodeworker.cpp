@@ -1,5 +1,7 @@
 #include "pipeline/transcodeworker.h"
 
+#include "platform/processtree.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -435,11 +437,15 @@ TranscodeWorker::RunResult TranscodeWorker::runFfmpeg(const QStringList &argumen
                                                       QString &errorText)
 {
     QProcess ffmpeg;
+    // Ends with the program even when that is killed. This thread waits for ffmpeg, so
+    // it outlives it.
+    ProcessTree::prepare(ffmpeg);
     ffmpeg.start(ffmpegPath(), arguments, QIODevice::ReadWrite);
     if (!ffmpeg.waitForStarted(limits().startMs)) {
         qDebug().noquote() << "[FFmpeg] ❌ FFmpeg 启动失败:" << ffmpeg.errorString();
         return RunResult::FailedToStart;
     }
+    ProcessTree::adopt(ffmpeg);
     if (announceStart)
         Q_EMIT progressChanged(90);
 
@@ -449,15 +455,13 @@ TranscodeWorker::RunResult TranscodeWorker::runFfmpeg(const QStringList &argumen
     // Short slices, so a cancel from the job is noticed quickly.
     while (ffmpeg.state() != QProcess::NotRunning) {
         if (isCancelRequested()) {
-            ffmpeg.kill();
-            ffmpeg.waitForFinished();
+            ProcessTree::kill(ffmpeg);
             return RunResult::Cancelled;
         }
         const qint64 left = runMs - clock.elapsed();
         if (left <= 0) {
             qDebug().noquote() << "[FFmpeg] ❌ FFmpeg 执行超时";
-            ffmpeg.kill();
-            ffmpeg.waitForFinished();
+            ProcessTree::kill(ffmpeg);
             return RunResult::TimedOut;
         }
         ffmpeg.waitForFinished(int(qMin<qint64>(kPollMs, left)));
