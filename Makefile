@@ -53,6 +53,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bench/bench_catalog 3
 	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/bench/bench_startup 10
 	$(BUILD_DIR)/bench/bench_pipeline --rounds 3
+	$(BUILD_DIR)/bench/bench_bigbatch 300
 
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := fuzz_links fuzz_catalog_json fuzz_ytdlp_output fuzz_filename fuzz_updater

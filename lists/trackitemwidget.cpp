@@ -1,38 +1,20 @@
 #include "lists/trackitemwidget.h"
 
-#include <QDebug>
+#include "lists/coverloader.h"
+
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
-#include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
 int coverTimeoutMs = 10000;
 
-constexpr int kCoverSize = 60;
-
-const char kProgressStyle[] = R"(
-QProgressBar {
-    background-color: #e5e7eb;
-    border: none;
-    border-radius: 3px;
-    max-height: 10px;
-}
-QProgressBar::chunk {
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #6366f1, stop:1 #8b5cf6);
-    border-radius: 3px;
-}
-)";
-
+// One sheet for the row and its children, set before they exist: a sheet of their own
+// would be parsed for each child, and a sheet set on the row afterwards polishes them all
+// again. With thousands of rows that was most of the cost of making one.
 const char kRowStyle[] = R"(
 QWidget#TrackItemWidget {
     background-color: white;
@@ -45,7 +27,32 @@ QWidget#TrackItemWidget:hover {
     background-color: #f6f8fa;
     border: 1px solid #d0d7de;
 }
+QLabel#coverLabel {
+    border: 1px solid #e5e7eb;
+    border-radius: 8px;
+}
+QLabel#titleLabel {
+    font-size: 12px;
+    font-weight: bold;
+    color: #24292f;
+}
+QProgressBar#progressBar {
+    background-color: #e5e7eb;
+    border: none;
+    border-radius: 3px;
+    max-height: 10px;
+}
+QProgressBar#progressBar::chunk {
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #6366f1, stop:1 #8b5cf6);
+    border-radius: 3px;
+}
 )";
+
+const QString &rowStyle()
+{
+    static const QString style = QString::fromLatin1(kRowStyle);
+    return style;
+}
 
 } // namespace
 
@@ -53,42 +60,30 @@ TrackItemWidget::TrackItemWidget(const TrackInfo &track, QWidget *parent)
     : QWidget(parent)
     , info(track)
 {
+    setObjectName(QStringLiteral("TrackItemWidget"));
+    setStyleSheet(rowStyle());
     setupUi();
 
     m_progressBar->setFixedHeight(10);
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->setVisible(true);
-    m_progressBar->setStyleSheet(QLatin1String(kProgressStyle));
 
     // Together with the form's maximum of 120 this pins the row's height.
     setMinimumHeight(120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setObjectName(QStringLiteral("TrackItemWidget"));
     // A QWidget subclass paints its style-sheet background only with this attribute.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QLatin1String(kRowStyle));
 
     titleLabel->setText(info.title);
     artistLabel->setText(info.artist);
     loadDefaultCover();
     statusLabel->setText(tr("等待下载…"));
 
-    if (!info.coverUrl.isEmpty())
-        loadCoverFromUrl(info.coverUrl);
+    setCover(info.coverUrl);
 }
 
-TrackItemWidget::~TrackItemWidget()
-{
-    if (coverManager) {
-        // Replies still running die with the manager after this row's labels are gone;
-        // none of them may reach back into the row.
-        const auto replies = coverManager->findChildren<QNetworkReply *>();
-        for (QNetworkReply *reply : replies)
-            disconnect(reply, nullptr, this, nullptr);
-        coverManager->deleteLater();
-    }
-}
+TrackItemWidget::~TrackItemWidget() = default;
 
 void TrackItemWidget::setupUi()
 {
@@ -108,7 +103,6 @@ void TrackItemWidget::setupUi()
     m_coverLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_coverLabel->setMinimumSize(70, 70);
     m_coverLabel->setMaximumSize(70, 70);
-    m_coverLabel->setStyleSheet(QStringLiteral("border: 1px solid #e5e7eb;\nborder-radius: 8px;"));
     m_coverLabel->setAlignment(Qt::AlignCenter);
     mainLayout->addWidget(m_coverLabel);
 
@@ -119,8 +113,6 @@ void TrackItemWidget::setupUi()
     titleLabel = new QLabel(this);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     titleLabel->setLayoutDirection(Qt::LeftToRight);
-    titleLabel->setStyleSheet(
-        QStringLiteral("font-size: 12px;\nfont-weight: bold;\ncolor: #24292f;"));
     infoLayout->addWidget(titleLabel);
 
     artistLabel = new QLabel(this);
@@ -166,19 +158,37 @@ void TrackItemWidget::setArtist(const QString &text)
 
 void TrackItemWidget::setCover(const QString &source)
 {
+    if (!source.isEmpty() && source == pendingCover)
+        return;
+    pendingCover.clear();
+    if (source == shownCover)
+        return;
     if (source.isEmpty()) {
         loadDefaultCover();
         return;
     }
-    if (source.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
-        loadCoverFromUrl(source);
+    if (!source.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        const QPixmap image(source);
+        if (image.isNull()) {
+            loadDefaultCover();
+            return;
+        }
+        m_coverLabel->setPixmap(CoverLoader::scaled(image));
+        shownCover = source;
         return;
     }
-    const QPixmap image(source);
-    if (image.isNull())
-        loadDefaultCover();
-    else
-        showCover(image);
+    pendingCover = source;
+    const auto show = [this, source](const QPixmap &cover) {
+        if (pendingCover != source)
+            return; // another cover was asked for meanwhile
+        pendingCover.clear();
+        if (cover.isNull())
+            return; // a failed fetch keeps the cover shown
+        m_coverLabel->setPixmap(cover);
+        shownCover = source;
+    };
+    // The row is the context: a row gone before the answer is never reached.
+    CoverLoader::instance()->load(source, coverTimeoutMs, this, show);
 }
 
 void TrackItemWidget::setProgress(int percent)
@@ -225,50 +235,6 @@ void TrackItemWidget::setCoverTimeoutForTesting(int ms)
 
 void TrackItemWidget::loadDefaultCover()
 {
-    QPixmap image(QStringLiteral(":/default.jpg"));
-    if (image.isNull()) {
-        qDebug().noquote() << "⚠️ 默认封面加载失败，创建占位符";
-        image = QPixmap(kCoverSize, kCoverSize);
-        image.fill(Qt::lightGray);
-        QPainter painter(&image);
-        painter.setPen(Qt::gray);
-        painter.drawRect(image.rect().adjusted(5, 5, -5, -5));
-        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("♪"));
-    }
-    showCover(image);
-}
-
-void TrackItemWidget::loadCoverFromUrl(const QString &address)
-{
-    if (!coverManager)
-        coverManager = new QNetworkAccessManager(this);
-
-    QNetworkRequest request{QUrl(address)};
-    request.setRawHeader("User-Agent", "Mozilla/5.0");
-    QNetworkReply *reply = coverManager->get(request);
-
-    // The reply is the timer's context, so a released reply never sees it fire.
-    QTimer::singleShot(coverTimeoutMs, reply, [reply] {
-        if (reply->isRunning()) {
-            qDebug().noquote() << "⏱️ 封面下载超时，取消请求";
-            reply->abort();
-        }
-    });
-
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (reply->error() == QNetworkReply::NoError) {
-            const QPixmap image = QPixmap::fromImage(QImage::fromData(reply->readAll()));
-            if (!image.isNull()) {
-                showCover(image);
-                qDebug().noquote() << "✅ 封面加载成功";
-            }
-        }
-        reply->deleteLater();
-    });
-}
-
-void TrackItemWidget::showCover(const QPixmap &image)
-{
-    m_coverLabel->setPixmap(
-        image.scaled(kCoverSize, kCoverSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_coverLabel->setPixmap(CoverLoader::instance()->defaultCover());
+    shownCover.clear();
 }

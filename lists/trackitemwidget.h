@@ -6,7 +6,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QNetworkAccessManager;
 class QPixmap;
 class QProgressBar;
 class QVBoxLayout;
@@ -24,7 +23,7 @@ public:
     void setTitle(const QString &text);
     void setArtist(const QString &text);
     // An address starting with "http" (any case) is downloaded, anything else is read
-    // as a local file.
+    // as a local file. The source already shown or being fetched is left alone.
     void setCover(const QString &source);
     void setProgress(int percent);
     void setStatus(const QString &text);
@@ -43,8 +42,6 @@ private:
     void setupUi();
     void retranslateUi();
     void loadDefaultCover();
-    void loadCoverFromUrl(const QString &address);
-    void showCover(const QPixmap &image);
 
     QHBoxLayout *mainLayout = nullptr;
     QLabel *m_coverLabel = nullptr;
@@ -54,5 +51,6 @@ private:
     QLabel *statusLabel = nullptr;
     QProgressBar *m_progressBar = nullptr;
     TrackInfo info;
-    QNetworkAccessManager *coverManager = nullptr;
+    QString shownCover;   // the source on the label; empty for the default
+    QString pendingCover; // the address being fetched for it
 };

@@ -1,15 +1,16 @@
+#include "lists/coverloader.h"
 #include "lists/trackitemwidget.h"
 #include "support/testenvironment.h"
 #include "support/testhttpserver.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -18,7 +19,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using Response = TestHttpServer::Response;
 
@@ -112,10 +115,19 @@ TrackInfo trackOf(const QString &title, const QString &coverUrl = {})
     return track;
 }
 
-bool noReplyLeft(const TrackItemWidget &row)
+bool fetchEnded(const QString &address)
 {
-    return row.findChildren<QNetworkReply *>().isEmpty();
+    return !CoverLoader::instance()->isLoading(address);
 }
+
+#ifdef Q_OS_LINUX
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+#endif
 
 } // namespace
 
@@ -140,7 +152,13 @@ private slots:
     void networkCovers();
     void constructorDownloadsTheTrackCover();
     void silentServerIsAbandoned();
-    void rowDiesDuringCoverDownload();
+    void rowDiesWhileItsCoverLoads_data();
+    void rowDiesWhileItsCoverLoads();
+    void rowsShareOneFetch_data();
+    void rowsShareOneFetch();
+    void laterCoverWins();
+    void defaultCoverIsMadeOnce();
+    void threadsDoNotGrowWithRows();
 
 private:
     TestHttpServer *server = nullptr;
@@ -163,6 +181,8 @@ void TrackItemWidgetTest::init()
     QVERIFY(files->isValid());
     bluePath = files->filePath("blue.png");
     QVERIFY(solid(QSize(40, 40), Qt::blue).save(bluePath));
+    // A new server may get the port of an earlier one, so its addresses too.
+    CoverLoader::instance()->clearCache();
 }
 
 void TrackItemWidgetTest::cleanup()
@@ -395,7 +415,7 @@ void TrackItemWidgetTest::networkCovers()
     // Qt retries a closed connection.
     QTRY_VERIFY_WITH_TIMEOUT(server->requestCount("/cover.png") >= 1, 20000);
     QCOMPARE(server->lastRequest().header("User-Agent"), "Mozilla/5.0");
-    QTRY_VERIFY_WITH_TIMEOUT(noReplyLeft(row), 20000); // the finished reply is released
+    QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
     if (replaced)
         QVERIFY(isSolid(coverOf(row), QSize(20, 60), Qt::red));
     else
@@ -423,7 +443,8 @@ void TrackItemWidgetTest::silentServerIsAbandoned()
     TrackItemWidget row(trackOf("Song"));
     QElapsedTimer clock;
     clock.start();
-    row.setCover(server->url("/cover.png").toString());
+    const QString address = server->url("/cover.png").toString();
+    row.setCover(address);
 
     QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/cover.png"), 1, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 30000);
@@ -432,48 +453,183 @@ void TrackItemWidgetTest::silentServerIsAbandoned()
     // the default would take 10 s.
     QVERIFY2(waited >= timeout * 95 / 100, qPrintable(QString::number(waited)));
     QVERIFY2(waited < 6000, qPrintable(QString::number(waited)));
-    QTRY_VERIFY_WITH_TIMEOUT(noReplyLeft(row), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
     QCOMPARE(server->requestCount("/cover.png"), 1);
     QVERIFY(isPlaceholder(coverOf(row)));
 }
 
-// Fails by a use-after-free (under the sanitizer run) if the time-out outlives the reply.
-void TrackItemWidgetTest::rowDiesDuringCoverDownload()
+void TrackItemWidgetTest::rowDiesWhileItsCoverLoads_data()
 {
-    // The fault only shows when the time-out fires after the reply is gone, so the row
-    // must die well before it: the time-out is far above what the steps before need.
-    const int timeout = 4000;
-    TrackItemWidget::setCoverTimeoutForTesting(timeout);
-    server->setRoute("/cover.png", Response::withMode(Response::Mode::Hang));
+    QTest::addColumn<bool>("answered"); // false: the server never answers, the time-out ends it
+
+    QTest::newRow("answer after the row died") << true;
+    QTest::newRow("time-out after the row died") << false;
+}
+
+// Fails by a use-after-free (under the sanitizer run) if the answer reaches the dead row
+// or the time-out outlives the reply.
+void TrackItemWidgetTest::rowDiesWhileItsCoverLoads()
+{
+    QFETCH(bool, answered);
+
+    // The row must die well before the answer or the time-out: both are far above what
+    // the steps before need.
+    const int late = 4000;
+    TrackItemWidget::setCoverTimeoutForTesting(answered ? 60000 : late);
+    Response response = Response::withMode(Response::Mode::Hang);
+    if (answered) {
+        response = Response::bytes(encoded(solid(QSize(60, 60), Qt::red)), "image/png");
+        response.delayMs = late;
+    }
+    server->setRoute("/cover.png", response);
+    const QString address = server->url("/cover.png").toString();
 
     QElapsedTimer clock;
     clock.start();
-    auto row =
-        std::make_unique<TrackItemWidget>(trackOf("Song", server->url("/cover.png").toString()));
-    // Started after the row's time-out and due later, so it fires after that one would have.
+    auto row = std::make_unique<TrackItemWidget>(trackOf("Song", address));
+    // Waits on the same fetch and sees its end.
+    TrackItemWidget survivor(trackOf("Other", address));
+    // Started after the time-out and due later, so it fires after that one would have.
     QTimer window;
     window.setSingleShot(true);
     window.setTimerType(Qt::PreciseTimer);
     QSignalSpy passed(&window, &QTimer::timeout);
-    window.start(timeout + timeout / 4);
+    window.start(late + late / 4);
 
     QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 1, 20000);
-    const QList<QNetworkReply *> replies = row->findChildren<QNetworkReply *>();
-    QCOMPARE(replies.size(), 1);
-    QVERIFY(replies.first()->isRunning());
+    QVERIFY(CoverLoader::instance()->isLoading(address));
 
     QPointer<TrackItemWidget> guard = row.get();
     row.release()->deleteLater(); // the way the queue releases a row
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000);
     const qint64 diedAfter = clock.elapsed();
-    QVERIFY2(diedAfter < timeout, qPrintable(QStringLiteral("the row lived %1 ms, past its "
-                                                            "time-out: nothing was checked")
-                                                 .arg(diedAfter)));
-    // The reply went with the row.
-    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 20000);
+    QVERIFY2(diedAfter < late, qPrintable(QStringLiteral("the row lived %1 ms, past the "
+                                                         "answer: nothing was checked")
+                                              .arg(diedAfter)));
 
+    QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 20000);
+    QCOMPARE(server->requestCount("/cover.png"), 1);
+    if (answered)
+        QVERIFY(isSolid(coverOf(survivor), QSize(60, 60), Qt::red));
+    else
+        QVERIFY(isPlaceholder(coverOf(survivor)));
     // Let the time-out pass: its timer must have died with the reply.
     QTRY_COMPARE_WITH_TIMEOUT(passed.size(), 1, 60000);
+}
+
+void TrackItemWidgetTest::rowsShareOneFetch_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<bool>("image");
+
+    QTest::newRow("image") << Response::bytes(encoded(solid(QSize(90, 30), Qt::red)), "image/png")
+                           << true;
+    // A failure is remembered too: the rows made after it do not ask again.
+    QTest::newRow("not found") << Response::withStatus(404) << false;
+}
+
+void TrackItemWidgetTest::rowsShareOneFetch()
+{
+    QFETCH(Response, response);
+    QFETCH(bool, image);
+
+    server->setRoute("/cover.png", response);
+    const QString address = server->url("/cover.png").toString();
+    const auto showsItsCover = [image](const TrackItemWidget &row) {
+        return image ? isSolid(coverOf(row), QSize(60, 20), Qt::red) : isPlaceholder(coverOf(row));
+    };
+
+    // As the queue makes them: the cover of the track, then the same again.
+    std::vector<std::unique_ptr<TrackItemWidget>> rows;
+    for (int i = 0; i < 20; ++i) {
+        rows.push_back(std::make_unique<TrackItemWidget>(trackOf("Song", address)));
+        rows.back()->setCover(address);
+    }
+    QVERIFY(CoverLoader::instance()->isLoading(address));
+    QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
+    for (const auto &row : rows)
+        QVERIFY(showsItsCover(*row));
+
+    // Asked again once it is known, by the rows that have it and by a new one.
+    for (const auto &row : rows)
+        row->setCover(address);
+    TrackItemWidget late(trackOf("Late", address));
+    QVERIFY(showsItsCover(late));
+    QVERIFY(fetchEnded(address));
+    QTest::qWait(100); // a stray request would have arrived by now
+    QCOMPARE(server->requestCount("/cover.png"), 1);
+    QCOMPARE(server->lastRequest().header("User-Agent"), "Mozilla/5.0");
+}
+
+void TrackItemWidgetTest::laterCoverWins()
+{
+    // The first cover answers last; it must not replace the second.
+    Response slow = Response::bytes(encoded(solid(QSize(60, 60), Qt::red)), "image/png");
+    slow.delayMs = 500;
+    server->setRoute("/first.png", slow);
+    server->setRoute("/second.png",
+                     Response::bytes(encoded(solid(QSize(60, 60), Qt::green)), "image/png"));
+    const QString first = server->url("/first.png").toString();
+
+    TrackItemWidget row(trackOf("Song", first));
+    row.setCover(server->url("/second.png").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(isSolid(coverOf(row), QSize(60, 60), Qt::green), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(first), 20000);
+    QVERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::green));
+
+    // Back to the first, now known: shown at once.
+    row.setCover(first);
+    QVERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::red));
+}
+
+void TrackItemWidgetTest::defaultCoverIsMadeOnce()
+{
+    TrackItemWidget one(trackOf("One"));
+    TrackItemWidget two(trackOf("Two"));
+    two.setCover(bluePath);
+    two.setCover(QString());
+    QVERIFY(isPlaceholder(coverOf(one)));
+    QVERIFY(isPlaceholder(coverOf(two)));
+    // The same pixmap data, not a copy drawn and scaled per row.
+    QCOMPARE(one.coverLabel()->pixmap().cacheKey(), two.coverLabel()->pixmap().cacheKey());
+}
+
+void TrackItemWidgetTest::threadsDoNotGrowWithRows()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("counts the entries of /proc/self/task");
+#else
+    const QByteArray png = encoded(solid(QSize(60, 60), Qt::red));
+    server->setFallbackHandler(
+        [png](const TestHttpServer::Request &) { return Response::bytes(png, "image/png"); });
+
+    // The first fetch may start the network's own threads.
+    TrackItemWidget first(trackOf("First", server->url("/first.png").toString()));
+    QTRY_VERIFY_WITH_TIMEOUT(isSolid(coverOf(first), QSize(60, 60), Qt::red), 20000);
+    const int before = threadCount();
+    QVERIFY(before > 0);
+
+    int most = before;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&most] { most = qMax(most, threadCount()); });
+    sampler.start(5);
+    std::vector<std::unique_ptr<TrackItemWidget>> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.push_back(std::make_unique<TrackItemWidget>(
+            trackOf("Song", server->url(QStringLiteral("/cover%1.png").arg(i)).toString())));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(rows.begin(), rows.end(),
+                    [](const auto &row) { return isSolid(coverOf(*row), QSize(60, 60), Qt::red); }),
+        60000);
+    sampler.stop();
+    most = qMax(most, threadCount());
+
+    QCOMPARE(server->requestCount(), 201);
+    // A thread per row would add 200; a pool may add a few.
+    QVERIFY2(most - before <= 4,
+             qPrintable(QStringLiteral("%1 threads before, %2 at most").arg(before).arg(most)));
+#endif
 }
 
 SONORIFT_TEST_MAIN(TrackItemWidgetTest)
