@@ -102,8 +102,8 @@ int TestEnvironment::finish(int result)
 #ifdef Q_OS_WIN
     // Under Wine a program that ran processes from a worker thread can hang for good in the
     // MinGW runtime's process-exit code (most likely a lock left held by a thread-pool thread
-    // that Wine ended). Everything of the test has ended here, so the process ends without
-    // that step.
+    // that Wine ended), and now and then already while the application object is destroyed.
+    // Everything of the test has ended once qExec() returns, so the process ends right there.
     removeHome();
     std::fflush(stdout);
     std::fflush(stderr);

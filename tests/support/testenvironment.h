@@ -9,7 +9,8 @@ class TestEnvironment
 public:
     static void isolate();
     static QByteArray home();
-    // The test's exit code, returned by main() once the test's objects are gone.
+    // Called with qExec()'s result as soon as the run has ended; returns it. On Windows it
+    // ends the process there (see the .cpp).
     static int finish(int result);
 };
 
@@ -25,9 +26,9 @@ public:
             app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
             TestObject tc;                                                                         \
             QTEST_SET_MAIN_SOURCE_PATH                                                             \
-            result = QTest::qExec(&tc, argc, argv);                                                \
+            result = TestEnvironment::finish(QTest::qExec(&tc, argc, argv));                       \
         }                                                                                          \
-        return TestEnvironment::finish(result);                                                    \
+        return result;                                                                             \
     }
 
 #define SONORIFT_TEST_GUILESS_MAIN(TestObject)                                                     \
@@ -39,7 +40,7 @@ public:
             QCoreApplication app(argc, argv);                                                      \
             TestObject tc;                                                                         \
             QTEST_SET_MAIN_SOURCE_PATH                                                             \
-            result = QTest::qExec(&tc, argc, argv);                                                \
+            result = TestEnvironment::finish(QTest::qExec(&tc, argc, argv));                       \
         }                                                                                          \
-        return TestEnvironment::finish(result);                                                    \
+        return result;                                                                             \
     }
