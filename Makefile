@@ -56,19 +56,25 @@ bench: build
 	$(BUILD_DIR)/bench/bench_bigbatch 300
 
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS := fuzz_links fuzz_catalog_json fuzz_ytdlp_output fuzz_filename fuzz_updater
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_TARGETS := fuzz_links fuzz_catalog_json fuzz_ytdlp_output fuzz_filename fuzz_updater \
+    fuzz_token_reply fuzz_links_json fuzz_pasted_links \
+    fuzz_service_signature fuzz_service_config fuzz_package_version
 
 # libFuzzer targets with clang, each run for FUZZ_SECONDS on a copy of its seed corpus.
+# Every target runs even when one fails; the failed ones are named at the end.
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++
-	cmake --build build-fuzz -j $(JOBS)
-	@set -e; for t in $(FUZZ_TARGETS); do \
-	    rm -rf build-fuzz/corpus/$$t && mkdir -p build-fuzz/corpus/$$t build-fuzz/artifacts; \
-	    cp tests/fuzz/corpus/$$t/* build-fuzz/corpus/$$t/; \
+	CC=clang CXX=clang++ cmake -S tests/fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	@set -e; failed=""; for t in $(FUZZ_TARGETS); do \
+	    rm -rf $(FUZZ_BUILD_DIR)/corpus/$$t && mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t $(FUZZ_BUILD_DIR)/artifacts; \
+	    cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD_DIR)/corpus/$$t/; \
 	    echo "== $$t ($(FUZZ_SECONDS) s)"; \
-	    build-fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 \
-	        -artifact_prefix=build-fuzz/artifacts/$$t- build-fuzz/corpus/$$t; \
-	done
+	    $(FUZZ_BUILD_DIR)/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 \
+	        -artifact_prefix=$(FUZZ_BUILD_DIR)/artifacts/$$t- $(FUZZ_BUILD_DIR)/corpus/$$t \
+	        || failed="$$failed $$t"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "Fuzz targets that failed:$$failed (inputs in $(FUZZ_BUILD_DIR)/artifacts/)"; exit 1; fi
 
 # Sonorift for Windows, cross-built with MinGW-w64 against a Qt built once from Debian's
 # source (cached in ~/.cache/sonorift-windows): a runnable folder in build-windows/Sonorift.

@@ -15,10 +15,21 @@
 
 namespace {
 
+// How far past the size bound an answer may be read before it is refused.
+constexpr qint64 kReadAhead = 256 * 1024;
+
 QString lastPathIdentifier(const QString &entry, const QRegularExpression &pattern)
 {
     const QRegularExpressionMatch match = pattern.match(entry);
     return match.hasMatch() ? match.captured(1) : QString();
+}
+
+int portOf(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.port(scheme == QLatin1String("https")  ? 443
+                        : scheme == QLatin1String("http") ? 80
+                                                          : -1);
 }
 
 // The catalogue origin the bearer token may be sent to.
@@ -26,7 +37,7 @@ bool sameOrigin(const QUrl &address, const QUrl &origin)
 {
     return address.scheme().compare(origin.scheme(), Qt::CaseInsensitive) == 0 &&
            address.host().compare(origin.host(), Qt::CaseInsensitive) == 0 &&
-           address.port(-1) == origin.port(-1);
+           portOf(address) == portOf(origin);
 }
 
 QJsonArray dataOf(const QJsonObject &root)
@@ -143,12 +154,48 @@ QJsonObject AppleMusicParser::apiRequest(const QString &url)
         QNetworkRequest request(address);
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         request.setRawHeader("User-Agent", "Mozilla/5.0");
+        // Qt would carry the token along to wherever a redirect points.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::UserVerifiedRedirectPolicy);
 
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
         bool timedOut = false;
+        bool refused = false; // too large, or redirected away from the origin
         QNetworkReply *reply = networkManager.get(request);
+        connect(reply, &QNetworkReply::redirected, &loop, [&, reply](const QUrl &target) {
+            if (sameOrigin(reply->url().resolved(target), origin)) {
+                Q_EMIT reply->redirectAllowed();
+                return;
+            }
+            refused = true;
+            qWarning().noquote() << "❌ Apple Music API 重定向到目录服务以外，已拒绝:"
+                                 << reply->url().resolved(target).host();
+            reply->abort();
+        });
+        const qint64 maxBytes = maxAnswerBytes_;
+        // Otherwise Qt takes in the whole answer before a signal here can stop it; with a
+        // bounded buffer it stops reading just past the bound.
+        reply->setReadBufferSize(maxBytes + kReadAhead);
+        // The whole answer may have come in before these signals are seen.
+        const auto tooLarge = [&, reply, maxBytes](qint64 bytes) {
+            if (bytes <= maxBytes || refused)
+                return;
+            refused = true;
+            qWarning().noquote() << "❌ Apple Music API 响应超过" << maxBytes << "字节，已中止";
+            if (reply->isRunning())
+                reply->abort();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, &loop, [reply, tooLarge] {
+            tooLarge(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
+        // Progress is reported at intervals; every arrival is seen here. Nothing is read
+        // before the end, so what is buffered is all that came.
+        connect(reply, &QNetworkReply::readyRead, &loop,
+                [reply, tooLarge] { tooLarge(reply->bytesAvailable()); });
+        connect(reply, &QNetworkReply::downloadProgress, &loop,
+                [tooLarge](qint64, qint64 total) { tooLarge(total); });
         connect(reply, &QNetworkReply::errorOccurred, &loop,
                 [reply, &errorNames](QNetworkReply::NetworkError code) {
                     qDebug().noquote() << "❌ Apple Music API 网络请求失败："
@@ -184,8 +231,9 @@ QJsonObject AppleMusicParser::apiRequest(const QString &url)
             return {};
         }
         timer.stop();
+        tooLarge(reply->bytesAvailable());
 
-        if (timedOut) {
+        if (timedOut || refused) {
             reply->deleteLater();
         } else {
             if (reply->error() == QNetworkReply::NoError) {

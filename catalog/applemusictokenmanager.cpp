@@ -118,33 +118,51 @@ void AppleMusicTokenManager::onTokenReply(QNetworkReply *reply, int attempt, boo
         return;
     }
 
+    QString error;
+    const std::optional<QString> received = tokenFromReply(reply->readAll(), &error);
+    if (!received) {
+        retry(attempt, error);
+        return;
+    }
+    token = *received;
+    attempt_ = 0;
+    qDebug().noquote() << "[TokenManager] Token 拉取成功";
+    Q_EMIT tokenReady(token);
+}
+
+std::optional<QString> AppleMusicTokenManager::tokenFromReply(const QByteArray &body,
+                                                              QString *error)
+{
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qWarning().noquote() << "[TokenManager] JSON 解析失败:" << parseError.errorString();
-        retry(attempt, QStringLiteral("Invalid JSON response"));
-        return;
+        *error = QStringLiteral("Invalid JSON response");
+        return std::nullopt;
     }
 
     const QJsonObject root = document.object();
     if (root.contains(QLatin1String("error"))) {
         const QString message = root.value(QLatin1String("error")).toString();
         qWarning().noquote() << "[TokenManager] 服务器错误:" << message;
-        retry(attempt, message);
-        return;
+        *error = message;
+        return std::nullopt;
     }
     if (root.contains(QLatin1String("token"))) {
         const QString received = root.value(QLatin1String("token")).toString();
+        // An empty token would be "ready" and then fail every link as if the links were bad.
+        if (received.isEmpty()) {
+            qWarning().noquote() << "[TokenManager] Token 为空，已拒绝";
+            *error = QStringLiteral("Invalid token in server response");
+            return std::nullopt;
+        }
         if (hasControlCharacters(received)) {
             qWarning().noquote() << "[TokenManager] Token 含有控制字符，已拒绝";
-            retry(attempt, QStringLiteral("Invalid token in server response"));
-            return;
+            *error = QStringLiteral("Invalid token in server response");
+            return std::nullopt;
         }
-        token = received;
-        attempt_ = 0;
-        qDebug().noquote() << "[TokenManager] Token 拉取成功";
-        Q_EMIT tokenReady(token);
-        return;
+        return received;
     }
-    retry(attempt, QStringLiteral("Unexpected server response"));
+    *error = QStringLiteral("Unexpected server response");
+    return std::nullopt;
 }

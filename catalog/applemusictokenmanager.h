@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -32,6 +34,9 @@ public:
     QString currentToken() const { return token; }
 
     static bool endpointConfigured();
+    // The token in an endpoint's answer body, or nothing with *error giving the reason the
+    // attempt failed.
+    static std::optional<QString> tokenFromReply(const QByteArray &body, QString *error);
 
     // Tests shorten the time-out and the pause between attempts.
     void setTimingForTesting(const Timing &timing) { timing_ = timing; }

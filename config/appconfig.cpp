@@ -32,3 +32,9 @@ QByteArray AppConfig::requestSigningKey()
 {
     return setting("SONORIFT_REQUEST_SIGNING_KEY", SONORIFT_BUILD_REQUEST_SIGNING_KEY);
 }
+
+QString AppConfig::updatePublicKey()
+{
+    return QString::fromUtf8(
+        setting("SONORIFT_UPDATE_PUBLIC_KEY", SONORIFT_BUILD_UPDATE_PUBLIC_KEY));
+}

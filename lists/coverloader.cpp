@@ -2,14 +2,20 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -18,9 +24,23 @@ constexpr int kCacheKiB = 8 * 1024;
 constexpr int kFailuresKept = 256;
 constexpr int kRetryAfterMs = 60 * 1000;
 
+const char kTooLarge[] = "sonoriftCoverTooLarge";
+// How far past the size bound an answer may be read before it is refused.
+constexpr qint64 kReadAhead = 256 * 1024;
+qint64 coverLimitForTesting = 0;
+
 int kibOf(const QPixmap &pixmap)
 {
     return qMax(1, int(qint64(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
+}
+
+QImage decodeScaled(const QByteArray &data)
+{
+    const QImage image = QImage::fromData(data);
+    if (image.isNull())
+        return image;
+    return image.scaled(CoverLoader::kCoverSize, CoverLoader::kCoverSize, Qt::KeepAspectRatio,
+                        Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -65,9 +85,84 @@ QPixmap CoverLoader::defaultCover()
     return placeholder;
 }
 
+bool CoverLoader::isFetchable(const QUrl &address)
+{
+    const QString scheme = address.scheme();
+    return address.isValid() && !address.host().isEmpty() &&
+           (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+            scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
+}
+
+QPixmap CoverLoader::localCover(const QString &path)
+{
+    // One letter before the colon is a drive ("C:/..."), more is a scheme.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    const auto isSlash = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); };
+    if (path.isEmpty() || scheme.match(path).hasMatch() ||
+        (path.size() >= 2 && isSlash(path.at(0)) && isSlash(path.at(1))))
+        return {};
+    // A device or a pipe could be read forever, or block the open itself.
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.read(maxCoverBytes() + 1);
+    QPixmap image;
+    if (data.size() <= maxCoverBytes())
+        image.loadFromData(data);
+    return image;
+}
+
+void CoverLoader::limitSize(QNetworkReply *reply)
+{
+    const qint64 maxBytes = maxCoverBytes();
+    // Otherwise Qt takes in the whole answer before a signal here can stop it; with a
+    // bounded buffer it stops reading just past the bound.
+    reply->setReadBufferSize(maxBytes + kReadAhead);
+    // The whole answer may have come in before these signals are seen.
+    const auto check = [reply, maxBytes](qint64 bytes) {
+        if (bytes <= maxBytes || reply->property(kTooLarge).toBool())
+            return;
+        reply->setProperty(kTooLarge, true);
+        qDebug().noquote() << "❌ 封面超过" << maxBytes << "字节，已中止";
+        if (reply->isRunning())
+            reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
+        check(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    // Progress is reported at intervals; every arrival is seen here. Nothing is read
+    // before the end, so what is buffered is all that came.
+    connect(reply, &QNetworkReply::readyRead, reply,
+            [reply, check] { check(reply->bytesAvailable()); });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [check](qint64, qint64 total) { check(total); });
+}
+
+bool CoverLoader::wasTooLarge(const QNetworkReply *reply)
+{
+    return reply->property(kTooLarge).toBool() || reply->bytesAvailable() > maxCoverBytes();
+}
+
+qint64 CoverLoader::maxCoverBytes()
+{
+    return coverLimitForTesting > 0 ? coverLimitForTesting : kMaxCoverBytes;
+}
+
+void CoverLoader::setMaxCoverBytesForTesting(qint64 bytes)
+{
+    coverLimitForTesting = bytes;
+}
+
 void CoverLoader::load(const QString &address, int timeoutMs, QObject *context, Delivery done)
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    if (!isFetchable(QUrl(address))) {
+        qDebug().noquote() << "❌ 封面地址不是 http(s)，不下载";
+        done(QPixmap());
+        return;
+    }
     if (const QPixmap *cover = covers.object(address)) {
         done(*cover);
         return;
@@ -93,6 +188,7 @@ void CoverLoader::fetch(const QString &address, int timeoutMs)
     QNetworkRequest request{QUrl(address)};
     request.setRawHeader("User-Agent", "Mozilla/5.0");
     QNetworkReply *reply = manager->get(request);
+    limitSize(reply);
 
     // The reply is the timer's context, so a released reply never sees it fire.
     QTimer::singleShot(timeoutMs, reply, [reply] {
@@ -108,16 +204,34 @@ void CoverLoader::fetch(const QString &address, int timeoutMs)
 void CoverLoader::finish(const QString &address, QNetworkReply *reply)
 {
     reply->deleteLater();
-    QPixmap cover;
-    if (reply->error() == QNetworkReply::NoError) {
-        const QImage image = QImage::fromData(reply->readAll());
-        if (!image.isNull())
-            cover = scaled(QPixmap::fromImage(image));
-    }
-    if (cover.isNull()) {
+    if (reply->error() != QNetworkReply::NoError || wasTooLarge(reply)) {
         qDebug().noquote() << "❌ 封面下载失败:"
-                           << (reply->error() == QNetworkReply::NoError ? QStringLiteral("no image")
-                                                                        : reply->errorString());
+                           << (wasTooLarge(reply) ? QStringLiteral("too large")
+                                                  : reply->errorString());
+        deliver(address, QPixmap());
+        return;
+    }
+    // Decoding a picture of some megabytes would stall the window.
+    auto *decoding = new QFutureWatcher<QImage>(this);
+    connect(decoding, &QFutureWatcherBase::finished, this, [this, address, decoding] {
+        decoding->deleteLater();
+        const QImage image = decoding->result();
+        if (image.isNull())
+            qDebug().noquote() << "❌ 封面下载失败: no image";
+        deliver(address, image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    });
+    if (!decoder) {
+        // One thread of its own: covers come one after another, and however many rows
+        // wait, the decoding never takes more than that.
+        decoder = new QThreadPool(this);
+        decoder->setMaxThreadCount(1);
+    }
+    decoding->setFuture(QtConcurrent::run(decoder, decodeScaled, reply->readAll()));
+}
+
+void CoverLoader::deliver(const QString &address, const QPixmap &cover)
+{
+    if (cover.isNull()) {
         failures.insert(address, new QDeadlineTimer(kRetryAfterMs));
     } else {
         qDebug().noquote() << "✅ 封面加载成功";

@@ -168,7 +168,7 @@ void TrackItemWidget::setCover(const QString &source)
         return;
     }
     if (!source.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
-        const QPixmap image(source);
+        const QPixmap image = CoverLoader::localCover(source);
         if (image.isNull()) {
             loadDefaultCover();
             return;

@@ -22,8 +22,9 @@ public:
 
     void setTitle(const QString &text);
     void setArtist(const QString &text);
-    // An address starting with "http" (any case) is downloaded, anything else is read
-    // as a local file. The source already shown or being fetched is left alone.
+    // An address starting with "http" (any case) is downloaded when it is http(s), a local
+    // path is read; any other address, or a cover over the size bound, is not shown. The
+    // source already shown or being fetched is left alone.
     void setCover(const QString &source);
     void setProgress(int percent);
     void setStatus(const QString &text);

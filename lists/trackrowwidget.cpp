@@ -1,5 +1,7 @@
 #include "lists/trackrowwidget.h"
 
+#include "lists/coverloader.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
@@ -245,21 +247,27 @@ void TrackRowWidget::setDuration(const QString &duration)
 
 void TrackRowWidget::setCoverUrl(const QString &source)
 {
-    // Case-sensitive on purpose: "HTTP://..." is taken as a local file name.
+    // Case-sensitive on purpose: "HTTP://..." is not fetched, nor read as a file.
     if (!source.startsWith(QLatin1String("http://")) &&
         !source.startsWith(QLatin1String("https://"))) {
-        QPixmap pixmap;
-        if (pixmap.load(source))
+        const QPixmap pixmap = CoverLoader::localCover(source);
+        if (!pixmap.isNull())
             showCover(pixmap);
         else
             showDefaultCover();
+        return;
+    }
+    const QUrl address(source);
+    if (!CoverLoader::isFetchable(address)) {
+        showDefaultCover();
         return;
     }
 
     // Created on the first remote cover only; most rows never need one.
     if (!networkManager)
         networkManager = new QNetworkAccessManager(this);
-    QNetworkReply *reply = networkManager->get(QNetworkRequest(QUrl(source)));
+    QNetworkReply *reply = networkManager->get(QNetworkRequest(address));
+    CoverLoader::limitSize(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onImageDownloaded(reply); });
     connect(reply, &QNetworkReply::errorOccurred, this, [this, reply] {
         qDebug().noquote() << "❌ 下载封面失败:" << reply->errorString();
@@ -345,7 +353,8 @@ void TrackRowWidget::on_btnOpenFolder_clicked()
 void TrackRowWidget::onImageDownloaded(QNetworkReply *reply)
 {
     QPixmap pixmap;
-    if (reply->error() == QNetworkReply::NoError && pixmap.loadFromData(reply->readAll()))
+    if (reply->error() == QNetworkReply::NoError && !CoverLoader::wasTooLarge(reply) &&
+        pixmap.loadFromData(reply->readAll()))
         showCover(pixmap);
     else
         showDefaultCover();

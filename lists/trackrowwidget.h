@@ -23,7 +23,8 @@ public:
     void setArtist(const QString &artist);
     void setAlbum(const QString &album);
     void setDuration(const QString &duration);
-    // An "http://" or "https://" address is downloaded; anything else is a local file.
+    // An "http://" or "https://" address is downloaded, a local path is read; any other
+    // address, or a cover over the size bound, shows the default cover.
     void setCoverUrl(const QString &source);
     void setFilePath(const QString &path);
     void setSaveDir(const QString &folder);

@@ -3,6 +3,7 @@
 #include "pipeline/toolpaths.h"
 #include "pipeline/transcodeworker.h"
 #include "pipeline/workfolder.h"
+#include "platform/exclusivemove.h"
 #include "platform/processtree.h"
 
 #include <QDateTime>
@@ -162,8 +163,11 @@ void ProcessRunner::startDownload()
     qDebug().noquote() << "[yt-dlp] 下载目标:" << query;
     Q_EMIT statusChanged(tr("Downloading..."));
 
-    const QStringList arguments = argumentsFor(
-        query, format, QDir(workDir->path()).filePath(QStringLiteral("%(title)s.%(ext)s")));
+    // yt-dlp reads "%" in the template as the start of a field; the folder's own are literal.
+    QString folder = workDir->path();
+    folder.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    const QStringList arguments =
+        argumentsFor(query, format, folder + QStringLiteral("/%(title)s.%(ext)s"));
     const QString program = ToolPaths::ytDlpExecutable();
     qDebug().noquote() << "[yt-dlp] 执行路径:" << program;
 
@@ -351,19 +355,12 @@ void ProcessRunner::startTranscoding()
 QString ProcessRunner::deliverUnconverted()
 {
     // The unconverted file still sits in the private folder; give it a place of its own
-    // in the output folder.
+    // in the output folder, never another file's nor where a planted link points.
     const QFileInfo source(downloadedPath);
     if (!source.isFile())
         return {};
-    QString target = QDir(outputDir).filePath(source.fileName());
-    for (int n = 1; QFileInfo::exists(target) && n < 1000; ++n)
-        target = QDir(outputDir).filePath(QStringLiteral("%1 (%2).%3")
-                                              .arg(source.completeBaseName())
-                                              .arg(n)
-                                              .arg(source.suffix()));
-    if (QFileInfo::exists(target) || !QFile::rename(source.absoluteFilePath(), target))
-        return {};
-    return target;
+    return ExclusiveMove::toFreeName(source.absoluteFilePath(),
+                                     QDir(outputDir).filePath(source.fileName()));
 }
 
 void ProcessRunner::onTranscodeFinished(bool success, const QString &outputPath)

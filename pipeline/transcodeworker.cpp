@@ -1,5 +1,6 @@
 #include "pipeline/transcodeworker.h"
 
+#include "platform/exclusivemove.h"
 #include "platform/processtree.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kPollMs = 100;
 constexpr qint64 kMinimumOutputBytes = 1000;
+constexpr qint64 kCoverReadBufferBytes = 64 * 1024;
 
 QMutex limitsMutex;
 TranscodeWorker::Limits currentLimits;
@@ -228,22 +230,7 @@ QString TranscodeWorker::finalPathFor(const QString &inputPath, const QString &f
     const QString name = hasMetadata && !metadata.title.isEmpty()
                              ? sanitizedFileName(metadata.title)
                              : input.completeBaseName();
-    const QString path = directory + QLatin1Char('/') + name + QLatin1Char('.') + format;
-    if (!QFileInfo::exists(path) || samePath(path, inputPath))
-        return path;
-
-    const QFileInfo taken(path);
-    for (int n = 1; n <= 999; ++n) {
-        const QString candidate =
-            QStringLiteral("%1/%2 (%3).%4")
-                .arg(directory, taken.completeBaseName(), QString::number(n), taken.suffix());
-        if (!QFileInfo::exists(candidate)) {
-            qDebug().noquote() << "[FFmpeg] 目标文件已存在，使用新文件名:" << candidate;
-            return candidate;
-        }
-    }
-    // Every variant is taken; placing the file fails later and nothing is overwritten.
-    return path;
+    return directory + QLatin1Char('/') + name + QLatin1Char('.') + format;
 }
 
 bool TranscodeWorker::downloadCover(const QString &address, const QString &filePath)
@@ -258,13 +245,29 @@ bool TranscodeWorker::fetchCover(const QString &address, const QString &filePath
         qDebug().noquote() << "[Cover] ⚠️ 封面 URL 为空";
         return false;
     }
+    const QUrl url(address, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    // Never a local file (file://), nor anything else a catalogue answer could name.
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        qDebug().noquote() << "[Cover] ⚠️ 只下载 http/https 封面，已忽略:" << address;
+        return false;
+    }
     qDebug().noquote() << "[Cover] 下载封面:" << address;
 
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug().noquote() << "[Cover] ❌ 无法创建文件:" << filePath;
+        return false;
+    }
+    const qint64 maxBytes = limits().coverBytes;
+
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
+    QNetworkRequest request(url);
     request.setRawHeader("User-Agent",
                          "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36");
     QNetworkReply *reply = manager.get(request);
+    // Streamed to the file as it comes; only this much waits in memory.
+    reply->setReadBufferSize(kCoverReadBufferBytes);
     // Declared after the manager, so it runs first: no transfer outlives this call.
     const auto cleanup = qScopeGuard([reply] {
         if (reply->isRunning())
@@ -273,6 +276,37 @@ bool TranscodeWorker::fetchCover(const QString &address, const QString &filePath
     });
 
     QEventLoop loop;
+    qint64 received = 0;
+    bool tooLarge = false;
+    bool writeFailed = false;
+    const auto stop = [&loop, reply] {
+        reply->abort();
+        loop.quit();
+    };
+    const auto drain = [&] {
+        while (!tooLarge && !writeFailed && reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(kCoverReadBufferBytes);
+            if (received + chunk.size() > maxBytes)
+                tooLarge = true;
+            else if (file.write(chunk) != chunk.size())
+                writeFailed = true;
+            else
+                received += chunk.size();
+        }
+        if (tooLarge || writeFailed)
+            stop();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        // An announced length over the limit ends the transfer before its body.
+        bool known = false;
+        const qint64 announced =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > maxBytes && !tooLarge) {
+            tooLarge = true;
+            stop();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, drain);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -287,26 +321,42 @@ bool TranscodeWorker::fetchCover(const QString &address, const QString &filePath
         poll.start(kPollMs);
         loop.exec();
     }
-    if (cancel && cancel->load())
-        return false;
+    if (reply->isFinished() && !tooLarge && !writeFailed)
+        drain();
 
+    const auto fail = [&file] {
+        // No part of a picture stays behind to be taken for one.
+        file.resize(0);
+        return false;
+    };
+    if (cancel && cancel->load())
+        return fail();
+    if (tooLarge) {
+        qDebug().noquote() << "[Cover] ❌ 封面超过" << maxBytes << "字节，已放弃";
+        return fail();
+    }
+    if (writeFailed) {
+        qDebug().noquote() << "[Cover] ❌ 无法写入文件:" << filePath;
+        return fail();
+    }
+    if (!reply->isFinished()) {
+        qDebug().noquote() << "[Cover] ❌ 下载超时";
+        return fail();
+    }
     if (reply->error() != QNetworkReply::NoError) {
         qDebug().noquote() << "[Cover] ❌ 下载失败:" << reply->errorString();
-        return false;
+        return fail();
     }
-    const QByteArray data = reply->readAll();
-    if (data.isEmpty()) {
+    if (received == 0) {
         qDebug().noquote() << "[Cover] ❌ 下载的数据为空";
-        return false;
+        return fail();
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug().noquote() << "[Cover] ❌ 无法创建文件:" << filePath;
-        return false;
+    if (!file.flush()) {
+        qDebug().noquote() << "[Cover] ❌ 无法写入文件:" << filePath;
+        return fail();
     }
-    file.write(data);
     file.close();
-    qDebug().noquote() << "[Cover] ✅ 封面下载成功，大小:" << data.size() << "bytes";
+    qDebug().noquote() << "[Cover] ✅ 封面下载成功，大小:" << received << "bytes";
     return true;
 }
 
@@ -411,8 +461,9 @@ bool TranscodeWorker::convert(QString &finalPath)
         return false;
     }
 
-    const QString target = finalPathFor(inputPath, finalDirectory, format, metadata, hasMetadata);
-    if (!placeFinalFile(tempOutput, target))
+    const QString target = placeFinalFile(
+        tempOutput, finalPathFor(inputPath, finalDirectory, format, metadata, hasMetadata));
+    if (target.isEmpty())
         return false;
 
     qDebug().noquote() << "[FFmpeg] ✅ 转码成功!";
@@ -471,29 +522,29 @@ TranscodeWorker::RunResult TranscodeWorker::runFfmpeg(const QStringList &argumen
     return RunResult::Exited;
 }
 
-bool TranscodeWorker::placeFinalFile(const QString &tempOutput, const QString &finalPath)
+QString TranscodeWorker::placeFinalFile(const QString &tempOutput, const QString &finalPath)
 {
-    // Replacing the input in place: the converted copy survives a failed rename.
+    // Replacing the input in place: the converted copy survives a failed move.
     const bool replacesInput = samePath(finalPath, inputPath);
     if (replacesInput) {
         qDebug().noquote() << "[FFmpeg] 删除原文件:" << inputPath;
         QFile::remove(inputPath);
     }
-    qDebug().noquote() << "[FFmpeg] 重命名为最终文件:" << finalPath;
-    if (!QFile::rename(tempOutput, finalPath)) {
-        qDebug().noquote() << "[FFmpeg] ❌ 无法重命名文件，尝试复制";
-        if (!QFile::copy(tempOutput, finalPath)) {
-            qDebug().noquote() << "[FFmpeg] ❌ 复制失败:" << finalPath;
-            if (!replacesInput)
-                QFile::remove(tempOutput);
-            return false;
-        }
-        QFile::remove(tempOutput);
+    // Claimed, never replaced: another job's file of the same name, or a link planted
+    // under it, makes the file step on to the next " (n)" name.
+    const QString placed = ExclusiveMove::toFreeName(tempOutput, finalPath);
+    if (placed.isEmpty()) {
+        qDebug().noquote() << "[FFmpeg] ❌ 无法放置最终文件:" << finalPath;
+        if (!replacesInput)
+            QFile::remove(tempOutput);
+        return {};
     }
+    if (placed != finalPath)
+        qDebug().noquote() << "[FFmpeg] 目标文件已存在，使用新文件名:" << placed;
     // The input goes only once the converted file is in place.
     if (!replacesInput) {
         qDebug().noquote() << "[FFmpeg] 删除原文件:" << inputPath;
         QFile::remove(inputPath);
     }
-    return true;
+    return placed;
 }

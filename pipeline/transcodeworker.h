@@ -21,6 +21,8 @@ public:
         int startMs = 5000;
         int runMs = 300000;
         int coverMs = 30000;
+        // A longer cover, announced or counted, is dropped and the track goes without one.
+        qint64 coverBytes = 20 * 1000 * 1000;
     };
 
     explicit TranscodeWorker(QObject *parent = nullptr);
@@ -39,6 +41,7 @@ public:
     bool isCancelRequested() const;
 
     static QString ffmpegPath();
+    // Only http and https addresses are fetched; the file is empty unless it succeeded.
     static bool downloadCover(const QString &address, const QString &filePath);
 
     static Limits limits();
@@ -54,7 +57,8 @@ public:
                                       const TrackMetadata &metadata, bool hasMetadata,
                                       const QString &tempOutputPath);
     static QString sanitizedFileName(const QString &title);
-    // Looks at the disk to step around files that already exist.
+    // The name the converted file is meant to have; placing it steps on to "<name> (n)"
+    // while that name is taken.
     static QString finalPathFor(const QString &inputPath, const QString &finalDirectory,
                                 const QString &format, const TrackMetadata &metadata,
                                 bool hasMetadata);
@@ -79,7 +83,8 @@ private:
     bool convert(QString &finalPath);
     RunResult runFfmpeg(const QStringList &arguments, bool announceStart, int &exitCode,
                         QString &errorText);
-    bool placeFinalFile(const QString &tempOutput, const QString &finalPath);
+    // The path the file was placed under, or empty.
+    QString placeFinalFile(const QString &tempOutput, const QString &finalPath);
     static bool fetchCover(const QString &address, const QString &filePath,
                            const std::atomic<bool> *cancel);
 

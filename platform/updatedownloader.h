@@ -2,11 +2,14 @@
 
 #include "platform/wininetdownloadresult.h"
 
+#include <QtGlobal>
+
 #include <atomic>
 #include <functional>
 #include <memory>
 
 class QByteArray;
+class QFile;
 class QString;
 class QUrl;
 
@@ -19,6 +22,8 @@ public:
     {
         int connectSendReceiveMs = 20000;
         int totalMs = 120000;
+        // A longer body, announced or counted, ends the transfer as a failure.
+        qint64 maxBytes = 0x4000000; // 64 MiB
     };
 
     static Limits limits();
@@ -34,6 +39,15 @@ public:
     static WinInetDownloadResult download(const QString &url,
                                           const std::shared_ptr<std::atomic_bool> &cancelFlag,
                                           const std::function<void(int percent)> &progress);
+
+    // The error text of a transfer ended by maxBytes.
+    static QString tooLargeMessage(qint64 maxBytes);
+    // A transfer ended because the body passed maxBytes; the caller must not fetch it again.
+    static bool endedTooLarge(const WinInetDownloadResult &result);
+
+    // Forces what was written to the open file onto the disk (fsync, FlushFileBuffers), so
+    // a power loss after a later rename cannot leave an empty or partial file under the name.
+    static bool syncToDisk(QFile &file);
 
     // Redirects may never leave https for http: "https" for an https start address (and
     // anything unknown), "http,https" for an http one.

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr qint64 kMaxReserve = 0x4000000; // 64 MiB
 constexpr long kReadBufferBytes = 65536;
 
 // One transfer's state, shared by the curl callbacks on the worker thread.
@@ -25,6 +24,7 @@ struct Transfer
         TimedOut,
         Stalled,
         HttpStatus,
+        TooLarge,
     };
 
     const std::shared_ptr<std::atomic_bool> *cancelFlag = nullptr;
@@ -67,7 +67,11 @@ struct Transfer
         if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
             announced > 0) {
             length = announced;
-            body.reserve(static_cast<qsizetype>(qMin<qint64>(length, kMaxReserve)));
+            if (length > limits.maxBytes) {
+                stop = Stop::TooLarge;
+                return false;
+            }
+            body.reserve(static_cast<qsizetype>(length));
         }
         return true;
     }
@@ -102,6 +106,11 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     }
     if (transfer->overTotal()) {
         transfer->stop = Transfer::Stop::TimedOut;
+        return 0;
+    }
+    // Stops before holding a byte more than allowed, whatever the head announced.
+    if (transfer->body.size() + static_cast<qint64>(bytes) > transfer->limits.maxBytes) {
+        transfer->stop = Transfer::Stop::TooLarge;
         return 0;
     }
     transfer->body.append(data, static_cast<qsizetype>(bytes));
@@ -217,6 +226,9 @@ UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic
         return result;
     case Transfer::Stop::HttpStatus:
         result.errorMessage = QStringLiteral("HTTP status %1").arg(transfer.status);
+        return result;
+    case Transfer::Stop::TooLarge:
+        result.errorMessage = tooLargeMessage(transfer.limits.maxBytes);
         return result;
     case Transfer::Stop::Stalled:
         result.errorMessage = curlError(prefix, CURLE_OPERATION_TIMEDOUT, "");

@@ -19,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr DWORD kMaxReserve = 0x4000000; // 64 MiB
 constexpr DWORD kReadBufferBytes = 65536;
 constexpr auto kWakeInterval = std::chrono::milliseconds(100);
 
@@ -33,14 +32,15 @@ struct Shared
 
     // Written by the transfer thread.
     bool headDone = false;
-    DWORD status = 0; // 0 when the answer had no status line
-    DWORD length = 0; // announced body length, 0 when unknown
+    DWORD status = 0;  // 0 when the answer had no status line
+    qint64 length = 0; // announced body length, 0 when unknown
     Clock::time_point headAt;
     Clock::time_point lastActivity;
     std::deque<QByteArray> chunks; // one per read, taken by the caller
     bool finished = false;
     QString failedStage; // empty when the body ended without a failure
     DWORD failedCode = 0;
+    bool tooLarge = false; // reading stopped once the body passed the limit
 
     // The request handle is closed exactly once: by the caller only while the transfer thread
     // is inside a call on it (to abort that call), else by the transfer thread at its end.
@@ -183,12 +183,16 @@ void runTransfer(Shared &shared, const Target &target, const UpdateDownloader::L
     if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
                         &index))
         status = 0;
-    DWORD length = 0;
-    size = sizeof(length);
+    // As text: a number query stops at 4 GiB.
+    qint64 length = 0;
+    wchar_t lengthText[32] = {};
+    size = sizeof(lengthText) - sizeof(wchar_t);
     index = 0;
-    if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
-                        &index))
-        length = 0;
+    if (HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, lengthText, &size, &index)) {
+        bool ok = false;
+        const qint64 value = QString::fromWCharArray(lengthText).trimmed().toLongLong(&ok);
+        length = ok && value > 0 ? value : 0;
+    }
     {
         const std::lock_guard<std::mutex> lock(shared.mutex);
         shared.headDone = true;
@@ -197,10 +201,11 @@ void runTransfer(Shared &shared, const Target &target, const UpdateDownloader::L
         shared.headAt = shared.lastActivity = Clock::now();
         shared.changed.notify_all();
     }
-    if (status == 0 || status >= 400)
+    if (status == 0 || status >= 400 || length > limits.maxBytes)
         return; // the caller ends it
 
     QByteArray buffer(kReadBufferBytes, Qt::Uninitialized);
+    qint64 received = 0;
     for (;;) {
         // A plain read waits until the whole buffer is full: ask what is there and read only that,
         // so every byte counts as activity at once.
@@ -221,6 +226,14 @@ void runTransfer(Shared &shared, const Target &target, const UpdateDownloader::L
             return fail(shared, readStage, error);
         const std::lock_guard<std::mutex> lock(shared.mutex);
         if (read == 0) {
+            shared.finished = true;
+            shared.changed.notify_all();
+            return;
+        }
+        received += read;
+        if (received > limits.maxBytes) {
+            // Nothing more is read, and nothing past the limit handed over.
+            shared.tooLarge = true;
             shared.finished = true;
             shared.changed.notify_all();
             return;
@@ -327,20 +340,28 @@ UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic
                 result.errorMessage = QStringLiteral("HTTP status %1").arg(shared->status);
                 return result;
             }
+            if (shared->length > current.maxBytes) {
+                result.errorMessage = tooLargeMessage(current.maxBytes);
+                return result;
+            }
             if (shared->length > 0)
-                body.reserve(static_cast<qsizetype>(qMin(shared->length, kMaxReserve)));
+                body.reserve(static_cast<qsizetype>(shared->length));
         }
         while (!shared->chunks.empty()) {
             if (stopped())
                 return result;
             body.append(shared->chunks.front());
             shared->chunks.pop_front();
-            const DWORD length = shared->length;
+            const qint64 length = shared->length;
             if (length > 0 && progress) {
                 lock.unlock();
                 progress(static_cast<int>(static_cast<qint64>(body.size()) * 100 / length));
                 lock.lock();
             }
+        }
+        if (shared->finished && shared->tooLarge) {
+            result.errorMessage = tooLargeMessage(current.maxBytes);
+            return result;
         }
         if (shared->finished) {
             if (!shared->failedStage.isEmpty()) {
@@ -355,7 +376,7 @@ UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic
             if (stopped())
                 return result;
             // WinINet reports a connection closed early as the end of the body.
-            if (shared->length > 0 && body.size() < static_cast<qint64>(shared->length)) {
+            if (shared->length > 0 && body.size() < shared->length) {
                 result.errorMessage = describe(readStage, ERROR_INTERNET_CONNECTION_ABORTED);
                 return result;
             }

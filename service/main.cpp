@@ -2,6 +2,7 @@
 //   sonorift-service [--config FILE] [--check-config]
 #include "service/developertokenminter.h"
 #include "service/packagecatalog.h"
+#include "service/replysigner.h"
 #include "service/serviceconfig.h"
 #include "service/serviceserver.h"
 
@@ -9,8 +10,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,9 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+
+// How long the log lines still queued at stop may take to be written.
+constexpr int kLogFlushMs = 2000;
 
 void onSignal(int)
 {
@@ -70,19 +74,42 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    ReplySigner replySigner;
+    if (!config.updateSigningKeyFile.isEmpty() &&
+        !replySigner.load(config.updateSigningKeyFile, &error)) {
+        fail(error);
+        return 2;
+    }
     PackageCatalog packages(config.packageDir, config.probeTimeoutSeconds * 1000);
-    if (!config.packageDir.isEmpty())
-        packages.rescan();
     if (parser.isSet(checkOption)) {
+        if (!config.packageDir.isEmpty())
+            packages.rescan();
         std::printf("settings are valid; %d package(s)\n",
                     int(packages.snapshot() ? packages.snapshot()->packages.size() : 0));
         return 0;
     }
 
     ServiceServer server(config, minter.get(), &packages);
+    // The scanning thread logs through the server: it ends first, however main ends.
+    const auto stopScanning = qScopeGuard([&packages] { packages.stop(); });
+    server.setReplySigner(&replySigner);
     if (!server.start(&error)) {
         fail(error);
         return 1;
+    }
+    // In the background, also the first time: a build that hangs on "--version" delays
+    // neither the start nor the stop; each package is offered once its probe is done. New
+    // builds dropped into the folder are picked up without a restart.
+    if (!config.packageDir.isEmpty()) {
+        packages.startScanning(config.rescanIntervalSeconds * 1000,
+                               [&server](const PackageCatalog::Snapshot &offered) {
+                                   const PackageCatalog::Package *newest = offered.newest();
+                                   server.logEvent(
+                                       {{QStringLiteral("event"), QStringLiteral("packages")},
+                                        {QStringLiteral("packages"), int(offered.packages.size())},
+                                        {QStringLiteral("newest"),
+                                         newest ? newest->version : QString()}});
+                               });
     }
     const auto snapshot = packages.snapshot();
     const PackageCatalog::Package *newest = snapshot ? snapshot->newest() : nullptr;
@@ -93,12 +120,15 @@ int main(int argc, char *argv[])
                      {QStringLiteral("token_endpoint"), minter != nullptr},
                      {QStringLiteral("packages"), snapshot ? int(snapshot->packages.size()) : 0},
                      {QStringLiteral("newest"), newest ? newest->version : QString()}});
-
-    // New builds dropped into the folder are picked up without a restart.
-    QTimer rescan;
-    if (!config.packageDir.isEmpty()) {
-        QObject::connect(&rescan, &QTimer::timeout, &app, [&packages] { packages.rescan(); });
-        rescan.start(config.rescanIntervalSeconds * 1000);
+    if (replySigner.isConfigured()) {
+        server.logEvent({{QStringLiteral("event"), QStringLiteral("update_signing")},
+                         {QStringLiteral("public_key"),
+                          QString::fromLatin1(replySigner.publicKey().toBase64())}});
+    } else {
+        server.logEvent(
+            {{QStringLiteral("event"), QStringLiteral("warning")},
+             {QStringLiteral("message"),
+              QStringLiteral("update replies are unsigned: no update_signing_key_file")}});
     }
 
     // SIGINT/SIGTERM end the event loop through a pipe, the one safe thing in a handler.
@@ -118,6 +148,12 @@ int main(int argc, char *argv[])
 
     const int code = QCoreApplication::exec();
     server.stop();
-    server.logEvent({{QStringLiteral("event"), QStringLiteral("stopped")}});
+    packages.stop(); // kills a probe still running
+    server.logEvent({{QStringLiteral("event"), QStringLiteral("stopped")},
+                     {QStringLiteral("log_lines_dropped"), qint64(server.droppedLogLines())}});
+    // A reader that stopped reading must not keep the service from ending: what it does not
+    // take in time is lost, and a writer stuck in the system is left to the exit.
+    if (!server.finishLogging(kLogFlushMs))
+        ::_exit(code);
     return code;
 }

@@ -1,18 +1,25 @@
 #include "service/packagecatalog.h"
 
+#include "updater/versionorder.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -22,6 +29,10 @@ constexpr int kMaxVersionLength = 64;
 // Far more than any version; a program that keeps printing is cut off here.
 constexpr qsizetype kMaxProbeOutput = 4096;
 constexpr qint64 kHashChunk = 1 << 16;
+// Probes of one scan that run at once: enough that one hanging build holds up no other.
+constexpr int kParallelProbes = 4;
+// How soon a running probe notices that the catalogue is stopping.
+constexpr qint64 kStopCheckMs = 100;
 
 bool isPrintableAscii(const QString &text)
 {
@@ -32,22 +43,87 @@ bool isPrintableAscii(const QString &text)
     return true;
 }
 
-QString md5Of(const QString &path)
+
+qint64 nanoseconds(const timespec &time)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+PackageCatalog::FileStamp stampOf(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+}
+
+// The file at `path` itself, never what a link there points to.
+bool stampAt(const QString &path, PackageCatalog::FileStamp *stamp)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    *stamp = stampOf(status);
+    return true;
+}
+
+// O_NONBLOCK: a fifo put in the package's place must not hold the open up.
+int openNoFollow(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(),
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd; }
+    int release() { return std::exchange(fd, -1); }
+
+private:
+    int fd;
+};
+
+bool stampOfOpen(int fd, PackageCatalog::FileStamp *stamp)
+{
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    *stamp = stampOf(status);
+    return true;
+}
+
+// Both checksums in one pass over the open file.
+bool hashOpen(int fd, const std::atomic<bool> &stopping, QString *md5, QString *sha256)
+{
+    QCryptographicHash first(QCryptographicHash::Md5);
+    QCryptographicHash second(QCryptographicHash::Sha256);
     QByteArray chunk(kHashChunk, Qt::Uninitialized);
+    off_t offset = 0;
     for (;;) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (stopping)
+            return false;
+        const ssize_t got = ::pread(fd, chunk.data(), size_t(chunk.size()), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
-            return QString();
+            return false;
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(chunk.constData(), got));
+        const QByteArrayView data(chunk.constData(), qsizetype(got));
+        first.addData(data);
+        second.addData(data);
+        offset += got;
     }
-    return QString::fromLatin1(hash.result().toHex());
+    *md5 = QString::fromLatin1(first.result().toHex());
+    *sha256 = QString::fromLatin1(second.result().toHex());
+    return true;
 }
 
 // Kills the probe and everything it started: it leads its own process group, and a
@@ -61,18 +137,37 @@ void killProbe(QProcess &process)
     process.waitForFinished(5000);
 }
 
+bool isNewer(const PackageCatalog::Package &a, const PackageCatalog::Package &b)
+{
+    const int order = PackageCatalog::compareVersions(a.version, b.version);
+    return order > 0 || (order == 0 && a.fileName > b.fileName);
+}
+
+bool sameOffer(const PackageCatalog::Snapshot &a, const PackageCatalog::Snapshot &b)
+{
+    return std::equal(a.packages.cbegin(), a.packages.cend(), b.packages.cbegin(),
+                      b.packages.cend(), [](const auto &x, const auto &y) {
+                          return x.fileName == y.fileName && x.version == y.version &&
+                                 x.md5 == y.md5 && x.sha256 == y.sha256;
+                      });
+}
+
 } // namespace
+
+struct PackageCatalog::Candidate
+{
+    QString fileName;
+    QString path;
+    FileStamp stamp; // as listed
+    Probe result = Probe::Unavailable;
+    Package package;
+};
 
 const PackageCatalog::Package *PackageCatalog::Snapshot::newest() const
 {
     const Package *best = nullptr;
     for (const Package &package : packages) {
-        if (!best) {
-            best = &package;
-            continue;
-        }
-        const int order = QString::compare(package.version, best->version, Qt::CaseSensitive);
-        if (order > 0 || (order == 0 && package.fileName > best->fileName))
+        if (!best || isNewer(package, *best))
             best = &package;
     }
     return best;
@@ -92,6 +187,28 @@ PackageCatalog::PackageCatalog(const QString &folder, int probeTimeoutMs)
     , probeTimeoutMs(std::max(probeTimeoutMs, 1))
     , current(std::make_shared<Snapshot>())
 {
+    scanner.setMaxThreadCount(1);
+    probes.setMaxThreadCount(kParallelProbes);
+}
+
+PackageCatalog::~PackageCatalog()
+{
+    stop();
+}
+
+int PackageCatalog::compareVersions(const QString &a, const QString &b)
+{
+    return VersionOrder::compare(a, b);
+}
+
+bool PackageCatalog::parseVersionOutput(const QByteArray &output, QString *version)
+{
+    const QString text = QString::fromUtf8(output).trimmed();
+    if (text.isEmpty() || text.size() > kMaxVersionLength || !isPrintableAscii(text))
+        return false;
+    if (version)
+        *version = text;
+    return true;
 }
 
 std::shared_ptr<const PackageCatalog::Snapshot> PackageCatalog::snapshot() const
@@ -100,72 +217,222 @@ std::shared_ptr<const PackageCatalog::Snapshot> PackageCatalog::snapshot() const
     return current;
 }
 
+std::optional<PackageCatalog::Package> PackageCatalog::newestReady()
+{
+    const auto all = snapshot();
+    QList<const Package *> order;
+    for (const Package &package : all->packages)
+        order.append(&package);
+    std::sort(order.begin(), order.end(),
+              [](const Package *a, const Package *b) { return isNewer(*a, *b); });
+
+    std::optional<Package> found;
+    bool changed = false;
+    for (const Package *package : std::as_const(order)) {
+        FileStamp now;
+        if (stampAt(package->path, &now) && now == package->stamp) {
+            found = *package;
+            break;
+        }
+        changed = true;
+    }
+    if (changed)
+        requestScan();
+    return found;
+}
+
+int PackageCatalog::openPackage(const QString &fileName, qint64 *size)
+{
+    const auto all = snapshot();
+    const Package *package = all->find(fileName);
+    if (!package)
+        return -1;
+    Descriptor fd(openNoFollow(package->path));
+    FileStamp opened;
+    if (fd.get() < 0 || !stampOfOpen(fd.get(), &opened) || opened != package->stamp) {
+        requestScan();
+        return -1;
+    }
+    // Back to blocking reads for whoever sends it; on a regular file it changes nothing.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return -1;
+    *size = opened.size;
+    return fd.release();
+}
+
 int PackageCatalog::rescan()
 {
-    auto next = std::make_shared<Snapshot>();
-    QHash<QString, Known> nextKnown;
-    QHash<QString, Stamp> nextFailed;
+    return scan();
+}
+
+void PackageCatalog::startScanning(int intervalMs, ScanObserver observer)
+{
+    if (stopping)
+        return;
+    scanner.start([this, intervalMs, observer = std::move(observer)] {
+        scanLoop(std::max(intervalMs, 1), observer);
+    });
+}
+
+void PackageCatalog::stop()
+{
+    {
+        QMutexLocker lock(&wakeMutex);
+        stopping = true;
+        wake.wakeAll();
+    }
+    scanner.waitForDone();
+    probes.waitForDone();
+}
+
+void PackageCatalog::requestScan()
+{
+    QMutexLocker lock(&wakeMutex);
+    scanWanted = true;
+    wake.wakeAll();
+}
+
+void PackageCatalog::scanLoop(int intervalMs, const ScanObserver &observer)
+{
+    std::shared_ptr<const Snapshot> reported;
+    while (!stopping) {
+        scan();
+        const auto now = snapshot();
+        if (observer && !stopping && (!reported || !sameOffer(*reported, *now))) {
+            observer(*now);
+            reported = now;
+        }
+        QMutexLocker lock(&wakeMutex);
+        const QDeadlineTimer next(intervalMs);
+        while (!scanWanted && !stopping && !next.hasExpired())
+            wake.wait(&wakeMutex, next);
+        scanWanted = false;
+    }
+}
+
+int PackageCatalog::scan()
+{
+    QMutexLocker scanLock(&scanMutex);
+    if (stopping)
+        return int(snapshot()->packages.size());
+
+    QList<Candidate> candidates;
+    QList<Package> kept;
+    QHash<QString, Package> nextKnown;
+    QHash<QString, FileStamp> nextFailed;
 
     // An empty name would make QDir list the working directory.
-    QFileInfoList entries;
     if (!folder.isEmpty()) {
-        // No symbolic links: one could serve a file from outside the folder at the package
-        // address. No hidden files: editors' and uploads' temporary files start with a dot.
-        entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
-    }
-    for (const QFileInfo &entry : std::as_const(entries)) {
-        if (!entry.isFile() || entry.isSymLink() || entry.isHidden() ||
-            !(entry.permissions() & QFileDevice::ExeOwner))
-            continue;
-        const QString path = entry.absoluteFilePath();
-        const Stamp stamp{entry.size(), entry.lastModified(), entry.metadataChangeTime()};
+        const QDir dir(folder);
+        const QStringList names = dir.entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &name : names) {
+            // Editors' and uploads' temporary files start with a dot.
+            if (name.startsWith(QLatin1Char('.')))
+                continue;
+            const QString path = dir.absoluteFilePath(name);
+            // No symbolic links: one could serve a file from outside the folder at the
+            // package address.
+            struct stat status = {};
+            if (::lstat(QFile::encodeName(path).constData(), &status) != 0 ||
+                !S_ISREG(status.st_mode) || !(status.st_mode & S_IXUSR))
+                continue;
+            const FileStamp stamp = stampOf(status);
 
-        const auto old = known.constFind(path);
-        if (old != known.cend() && old->stamp == stamp) {
-            nextKnown.insert(path, *old);
-            next->packages.append(old->package);
-            continue;
+            const auto old = known.constFind(path);
+            if (old != known.cend() && old->stamp == stamp) {
+                nextKnown.insert(path, *old);
+                kept.append(*old);
+                continue;
+            }
+            const auto broken = failed.constFind(path);
+            if (broken != failed.cend() && *broken == stamp) {
+                nextFailed.insert(path, stamp);
+                continue;
+            }
+            Candidate candidate;
+            candidate.fileName = name;
+            candidate.path = path;
+            candidate.stamp = stamp;
+            candidates.append(candidate);
         }
-        const auto broken = failed.constFind(path);
-        if (broken != failed.cend() && *broken == stamp) {
-            nextFailed.insert(path, stamp);
-            continue;
-        }
-
-        QString version;
-        const Probe result = probe(path, &version);
-        if (result == Probe::Unavailable)
-            continue; // not the file's fault: try again next time
-        if (result == Probe::Rejected) {
-            nextFailed.insert(path, stamp);
-            continue;
-        }
-        const QString md5 = md5Of(path);
-        if (md5.isEmpty())
-            continue;
-        // Still being written or replaced: the version and hash may not belong together.
-        const QFileInfo after(path);
-        if (!after.isFile() || after.isSymLink() ||
-            Stamp{after.size(), after.lastModified(), after.metadataChangeTime()} != stamp)
-            continue;
-
-        Package package;
-        package.fileName = entry.fileName();
-        package.path = path;
-        package.version = version;
-        package.md5 = md5;
-        package.size = stamp.size;
-        package.modified = stamp.modified;
-        nextKnown.insert(path, {stamp, package});
-        next->packages.append(package);
     }
 
+    // What is unchanged is offered at once, what is gone is no longer; new files join as
+    // their probes finish.
+    {
+        QMutexLocker lock(&mutex);
+        ready = kept;
+    }
+    publishReady();
+    for (Candidate &candidate : candidates)
+        probes.start([this, &candidate] { probeCandidate(&candidate); });
+    probes.waitForDone();
+
+    for (const Candidate &candidate : std::as_const(candidates)) {
+        if (candidate.result == Probe::Accepted)
+            nextKnown.insert(candidate.path, candidate.package);
+        else if (candidate.result == Probe::Rejected)
+            nextFailed.insert(candidate.path, candidate.stamp);
+        // Unavailable: not the file's fault, or it changed meanwhile; looked at next time.
+    }
     known = std::move(nextKnown);
     failed = std::move(nextFailed);
-    const int count = int(next->packages.size());
+    return int(snapshot()->packages.size());
+}
+
+void PackageCatalog::probeCandidate(Candidate *candidate)
+{
+    Descriptor fd(openNoFollow(candidate->path));
+    FileStamp opened;
+    if (fd.get() < 0 || !stampOfOpen(fd.get(), &opened) || opened != candidate->stamp)
+        return;
+
+    QString version;
+    const Probe result = probe(candidate->path, &version);
+    if (result != Probe::Accepted) {
+        candidate->result = result;
+        return;
+    }
+    Package package;
+    if (!hashOpen(fd.get(), stopping, &package.md5, &package.sha256))
+        return;
+    // Still being written or replaced: the version and hash may not belong together.
+    FileStamp after;
+    FileStamp listed;
+    if (!stampOfOpen(fd.get(), &after) || after != candidate->stamp ||
+        !stampAt(candidate->path, &listed) || listed != candidate->stamp)
+        return;
+
+    package.fileName = candidate->fileName;
+    package.path = candidate->path;
+    package.version = version;
+    package.size = candidate->stamp.size;
+    package.modified = QDateTime::fromMSecsSinceEpoch(candidate->stamp.modifiedNs / 1000000);
+    package.stamp = candidate->stamp;
+    candidate->package = package;
+    candidate->result = Probe::Accepted;
+    offer(package);
+}
+
+void PackageCatalog::offer(const Package &package)
+{
+    {
+        QMutexLocker lock(&mutex);
+        ready.append(package);
+    }
+    publishReady();
+}
+
+void PackageCatalog::publishReady()
+{
     QMutexLocker lock(&mutex);
+    auto next = std::make_shared<Snapshot>();
+    next->packages = ready;
+    std::sort(next->packages.begin(), next->packages.end(),
+              [](const Package &a, const Package &b) { return a.fileName < b.fileName; });
     current = std::move(next);
-    return count;
 }
 
 PackageCatalog::Probe PackageCatalog::probe(const QString &path, QString *version) const
@@ -187,8 +454,15 @@ PackageCatalog::Probe PackageCatalog::probe(const QString &path, QString *versio
     process.setWorkingDirectory(scratch.path());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    // Runs in the child between fork and exec.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Runs in the child between fork and exec. The probe ends with the service even when
+    // that is killed outright, so no hanging build is left running.
+    const pid_t service = ::getpid();
+    process.setChildProcessModifier([service] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != service)
+            ::_exit(127);
+    });
 
     const QDeadlineTimer deadline(probeTimeoutMs);
     process.start(QIODevice::ReadOnly);
@@ -200,24 +474,24 @@ PackageCatalog::Probe PackageCatalog::probe(const QString &path, QString *versio
 
     QByteArray output;
     while (process.state() != QProcess::NotRunning) {
+        if (stopping) {
+            killProbe(process);
+            return Probe::Unavailable;
+        }
         if (deadline.hasExpired() || output.size() > kMaxProbeOutput) {
             killProbe(process);
             return Probe::Rejected;
         }
-        // False while still running: the time is up or the output is closed, so no more
-        // is coming; only the exit is left to wait for.
-        if (!process.waitForReadyRead(int(deadline.remainingTime())) &&
-            process.state() != QProcess::NotRunning)
-            process.waitForFinished(int(deadline.remainingTime()));
+        // Short waits, so that stopping is noticed. False while still running: the time
+        // is up or the output is closed, so no more is coming; only the exit is left.
+        const int slice = int(std::min(deadline.remainingTime(), kStopCheckMs));
+        if (!process.waitForReadyRead(slice) && process.state() != QProcess::NotRunning)
+            process.waitForFinished(slice);
         output += process.readAllStandardOutput();
     }
     output += process.readAllStandardOutput();
 
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return Probe::Rejected;
-    const QString text = QString::fromUtf8(output).trimmed();
-    if (text.isEmpty() || text.size() > kMaxVersionLength || !isPrintableAscii(text))
-        return Probe::Rejected;
-    *version = text;
-    return Probe::Accepted;
+    return parseVersionOutput(output, version) ? Probe::Accepted : Probe::Rejected;
 }

@@ -4,28 +4,36 @@
 #include <QMutex>
 #include <QString>
 
+#include <list>
+
 // A token bucket per client address: `burst` requests at once, refilled at `perMinute`
-// requests per minute. Buckets that are full again are dropped, so memory stays bounded
-// by the clients of the last minute. Safe to call from several threads.
+// requests per minute. Buckets that are full again are dropped, and at most `maxClients`
+// are kept: past that the one unseen longest goes, so made-up addresses cannot grow the
+// memory without bound. Safe to call from several threads.
 class RateLimiter
 {
 public:
-    RateLimiter(int perMinute, int burst);
+    RateLimiter(int perMinute, int burst, int maxClients = 50000);
 
     // True when the request may go on; otherwise `retryAfterSeconds` says when it may.
     bool allow(const QString &client, qint64 nowMs, int *retryAfterSeconds = nullptr);
+    int trackedClients() const;
 
 private:
     struct Bucket
     {
+        QString client;
         double tokens = 0;
         qint64 updatedMs = 0;
     };
+    using Buckets = std::list<Bucket>; // the least recently seen first
     void prune(qint64 nowMs);
 
     double perMs;
     double burst;
-    QMutex mutex;
-    QHash<QString, Bucket> buckets;
+    int maxClients;
+    mutable QMutex mutex;
+    Buckets order;
+    QHash<QString, Buckets::iterator> buckets;
     qint64 lastPruneMs = 0;
 };

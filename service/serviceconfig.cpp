@@ -62,6 +62,7 @@ bool ServiceConfig::load(const QString &file, const QProcessEnvironment &environ
         {QStringLiteral("public_url"), text(&result.publicUrl)},
         {QStringLiteral("signing_key_file"), text(&signingKeyFile)},
         {QStringLiteral("signature_window"), number(&result.signatureWindowSeconds, 1, 86400)},
+        {QStringLiteral("update_signing_key_file"), text(&result.updateSigningKeyFile)},
         {QStringLiteral("musickit_key_file"), text(&result.musicKitKeyFile)},
         {QStringLiteral("musickit_key_id"), text(&result.musicKitKeyId)},
         {QStringLiteral("musickit_team_id"), text(&result.musicKitTeamId)},
@@ -71,6 +72,7 @@ bool ServiceConfig::load(const QString &file, const QProcessEnvironment &environ
         {QStringLiteral("probe_timeout"), number(&result.probeTimeoutSeconds, 1, 600)},
         {QStringLiteral("rate_limit_per_minute"), number(&result.rateLimitPerMinute, 1, 1000000)},
         {QStringLiteral("rate_limit_burst"), number(&result.rateLimitBurst, 1, 1000000)},
+        {QStringLiteral("rate_limit_max_clients"), number(&result.rateLimitMaxClients, 1, 10000000)},
         {QStringLiteral("trust_forwarded_for"),
          Setter([&result](const QString &value) { return readBool(value, &result.trustForwardedFor); })},
         {QStringLiteral("threads"), number(&result.threads, 1, 256)},
@@ -79,6 +81,9 @@ bool ServiceConfig::load(const QString &file, const QProcessEnvironment &environ
         {QStringLiteral("max_connections_per_address"),
          number(&result.maxConnectionsPerAddress, 1, 100000)},
         {QStringLiteral("max_request_bytes"), number(&result.maxRequestBytes, 1024, 1048576)},
+        {QStringLiteral("request_timeout"), number(&result.requestTimeoutSeconds, 1, 3600)},
+        {QStringLiteral("reserved_connections"), number(&result.reservedConnections, 0, 100000)},
+        {QStringLiteral("log_queue_bytes"), number(&result.logQueueBytes, 4096, 1073741824)},
         {QStringLiteral("tls_cert_file"), text(&result.tlsCertFile)},
         {QStringLiteral("tls_key_file"), text(&result.tlsKeyFile)},
     };
@@ -151,6 +156,10 @@ bool ServiceConfig::load(const QString &file, const QProcessEnvironment &environ
     }
     if ((result.tlsCertFile.isEmpty()) != (result.tlsKeyFile.isEmpty())) {
         *error = QStringLiteral("tls_cert_file and tls_key_file go together");
+        return false;
+    }
+    if (result.reservedConnections >= result.maxConnections) {
+        *error = QStringLiteral("reserved_connections must be less than max_connections");
         return false;
     }
     while (result.publicUrl.endsWith(QLatin1Char('/')))

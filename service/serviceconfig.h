@@ -21,6 +21,9 @@ struct ServiceConfig
     QByteArray signingKey;
     qint64 signatureWindowSeconds = 300;
 
+    // PEM Ed25519 private key that signs update-check replies; empty: they go unsigned.
+    QString updateSigningKeyFile;
+
     QString musicKitKeyFile;
     QString musicKitKeyId;
     QString musicKitTeamId;
@@ -32,7 +35,9 @@ struct ServiceConfig
 
     int rateLimitPerMinute = 60;
     int rateLimitBurst = 20;
-    // Behind a load balancer: take the client from the last X-Forwarded-For entry.
+    int rateLimitMaxClients = 50000; // addresses tracked at once; the longest unseen go first
+    // Behind a load balancer: take the client from the right-most entry of the last
+    // X-Forwarded-For line, the one the balancer appended.
     bool trustForwardedFor = false;
 
     int threads = 4;
@@ -40,6 +45,13 @@ struct ServiceConfig
     int maxConnections = 512;
     int maxConnectionsPerAddress = 32;
     int maxRequestBytes = 16384; // request line and headers; bodies are refused
+    // Seconds from a connection's start, or its previous answer, to a complete request.
+    int requestTimeoutSeconds = 10;
+    // Places kept free for new clients: above max_connections minus these, the connection
+    // waiting longest for its request is closed.
+    int reservedConnections = 128;
+    // Log lines waiting for standard output; beyond that they are dropped and counted.
+    int logQueueBytes = 4194304;
 
     QString tlsCertFile;
     QString tlsKeyFile;

@@ -2,13 +2,13 @@
 
 #include "service/developertokenminter.h"
 #include "service/packagecatalog.h"
+#include "service/replysigner.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
@@ -17,9 +17,11 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -36,7 +38,23 @@ QByteArray errorBody(const QString &message)
     return jsonBody({{QStringLiteral("error"), message}});
 }
 
-QMutex g_stdoutMutex;
+// TLS 1.0 and 1.1 are refused.
+const char kTlsPriorities[] = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2";
+
+// The request state of a request refused before it was parsed: it gets no other answer.
+char g_refusedRequest;
+
+// libmicrohttpd keeps every query argument in the connection's memory, and when they do not
+// fit it fails without sending the 431 it logs, leaving the connection open. Requests that
+// could come near that are refused before it tries: no client of ours sends more than two.
+bool tooManyArguments(const QByteArray &uri, int maxRequestBytes)
+{
+    const int query = uri.indexOf('?');
+    if (query < 0)
+        return false;
+    const qsizetype arguments = uri.count('&') + 1;
+    return uri.size() + 64 * arguments > maxRequestBytes / 2;
+}
 
 } // namespace
 
@@ -64,6 +82,8 @@ struct ServiceServerCallbacks
                                 void **requestState)
     {
         auto *server = static_cast<ServiceServer *>(self);
+        if (*requestState == &g_refusedRequest)
+            return MHD_NO;
         QElapsedTimer clock;
         clock.start();
         const QByteArray methodText(method);
@@ -72,6 +92,7 @@ struct ServiceServerCallbacks
         // The first call only announces the request. Bodies are refused unread, at once.
         if (*requestState == nullptr) {
             *requestState = server;
+            server->guard->requestReceived(connection);
             if (!hasBody(connection))
                 return MHD_YES;
             const bool allowed = methodText == "GET" || methodText == "HEAD";
@@ -153,6 +174,70 @@ struct ServiceServerCallbacks
         return queued;
     }
 
+    // Sees the request line before libmicrohttpd parses its arguments.
+    static void *onUri(void *self, const char *uri, MHD_Connection *connection)
+    {
+        auto *server = static_cast<ServiceServer *>(self);
+        const QByteArray target(uri);
+        if (!tooManyArguments(target, server->config.maxRequestBytes))
+            return nullptr;
+        QElapsedTimer clock;
+        clock.start();
+        server->guard->requestReceived(connection);
+        const MHD_ConnectionInfo *info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        const int fd = info ? info->connect_fd : -1;
+        // Over TLS only the server may write on the socket: closing is all there is.
+        const bool tls = !server->config.tlsCertFile.isEmpty();
+        const QByteArray body = errorBody(QStringLiteral("too many query arguments"));
+        bool sent = false;
+        if (fd >= 0 && !tls) {
+            // Nothing else is being sent on the connection while its request line is read,
+            // and a short answer fits in the empty socket buffer at once.
+            const QByteArray answer =
+                "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\n"
+                "Content-Type: application/json\r\nCache-Control: no-store\r\n"
+                "X-Content-Type-Options: nosniff\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            sent = ::send(fd, answer.constData(), size_t(answer.size()),
+                          MSG_DONTWAIT | MSG_NOSIGNAL) == answer.size();
+        }
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+        const int split = target.indexOf('?');
+        QJsonObject entry{{QStringLiteral("event"), QStringLiteral("request")},
+                          {QStringLiteral("client"), server->clientAddress(connection)},
+                          {QStringLiteral("method"), QString()},
+                          {QStringLiteral("path"), QString::fromUtf8(target.left(std::min(split, 200)))},
+                          {QStringLiteral("status"), sent ? 431 : 0},
+                          {QStringLiteral("bytes"), sent ? body.size() : 0},
+                          {QStringLiteral("ms"), clock.elapsed()},
+                          {QStringLiteral("note"), sent ? QStringLiteral("too many query arguments")
+                                                        : QStringLiteral("too many query arguments, closed")}};
+        server->logEvent(entry);
+        return &g_refusedRequest;
+    }
+
+    static void onConnection(void *self, MHD_Connection *connection, void ** /*socketState*/,
+                             MHD_ConnectionNotificationCode code)
+    {
+        auto *server = static_cast<ServiceServer *>(self);
+        if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+            server->guard->closed(connection);
+            return;
+        }
+        const MHD_ConnectionInfo *info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (info)
+            server->guard->opened(connection, info->connect_fd, server->peerAddress(connection));
+    }
+
+    static void onCompleted(void *self, MHD_Connection *connection, void ** /*requestState*/,
+                            MHD_RequestTerminationCode /*code*/)
+    {
+        static_cast<ServiceServer *>(self)->guard->answered(connection);
+    }
+
     static void onLog(void *self, const char *format, va_list arguments)
     {
         char text[512];
@@ -169,8 +254,15 @@ ServiceServer::ServiceServer(const ServiceConfig &config, DeveloperTokenMinter *
       minter(minter),
       packages(packages),
       verifier(config.signingKey, config.signatureWindowSeconds),
-      limiter(config.rateLimitPerMinute, config.rateLimitBurst),
-      now([] { return QDateTime::currentMSecsSinceEpoch(); })
+      limiter(config.rateLimitPerMinute, config.rateLimitBurst, config.rateLimitMaxClients),
+      now([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      standardOutput(std::make_unique<LogQueue>(STDOUT_FILENO, config.logQueueBytes,
+                                                [this](quint64 dropped) {
+                                                    return logLine({{QStringLiteral("event"),
+                                                                     QStringLiteral("log_dropped")},
+                                                                    {QStringLiteral("lines"),
+                                                                     qint64(dropped)}});
+                                                }))
 {
 }
 
@@ -224,8 +316,19 @@ bool ServiceServer::start(QString *error)
         flags |= MHD_USE_TLS;
     }
 
+    guard = std::make_unique<ConnectionGuard>(
+        ConnectionGuard::Limits{config.requestTimeoutSeconds * 1000, config.maxConnections,
+                                config.reservedConnections},
+        [this](const QString &client, const QString &reason) {
+            logEvent({{QStringLiteral("event"), QStringLiteral("closed")},
+                      {QStringLiteral("client"), client},
+                      {QStringLiteral("reason"), reason}});
+        });
     MHD_OptionItem options[] = {
         {MHD_OPTION_EXTERNAL_LOGGER, intptr_t(&ServiceServerCallbacks::onLog), this},
+        {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&ServiceServerCallbacks::onUri), this},
+        {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&ServiceServerCallbacks::onConnection), this},
+        {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&ServiceServerCallbacks::onCompleted), this},
         {MHD_OPTION_SOCK_ADDR, 0, &address},
         {MHD_OPTION_THREAD_POOL_SIZE, config.threads, nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, config.connectionTimeoutSeconds, nullptr},
@@ -234,12 +337,14 @@ bool ServiceServer::start(QString *error)
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, config.maxRequestBytes, nullptr},
         {tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, 0, tlsCert.data()},
         {tls ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, 0, tlsKey.data()},
+        {tls ? MHD_OPTION_HTTPS_PRIORITIES : MHD_OPTION_END, 0, const_cast<char *>(kTlsPriorities)},
         {MHD_OPTION_END, 0, nullptr},
     };
     daemon = MHD_start_daemon(flags, quint16(config.port), nullptr, nullptr,
                               &ServiceServerCallbacks::onRequest, this, MHD_OPTION_ARRAY,
                               options, MHD_OPTION_END);
     if (!daemon) {
+        guard.reset();
         *error = QStringLiteral("cannot listen on %1 port %2").arg(config.listenAddress).arg(config.port);
         return false;
     }
@@ -254,6 +359,7 @@ void ServiceServer::stop()
         MHD_stop_daemon(daemon);
         daemon = nullptr;
     }
+    guard.reset();
 }
 
 QString ServiceServer::baseUrl() const
@@ -267,34 +373,58 @@ QString ServiceServer::baseUrl() const
     return QStringLiteral("%1://%2:%3").arg(scheme, host).arg(boundPort);
 }
 
-void ServiceServer::logEvent(const QJsonObject &fields) const
+QByteArray ServiceServer::logLine(const QJsonObject &fields) const
 {
     QJsonObject entry = fields;
     entry.insert(QStringLiteral("time"),
                  QDateTime::fromMSecsSinceEpoch(now(), QTimeZone::utc()).toString(Qt::ISODateWithMs));
-    const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact);
-    if (log) {
+    return QJsonDocument(entry).toJson(QJsonDocument::Compact);
+}
+
+void ServiceServer::logEvent(const QJsonObject &fields) const
+{
+    const QByteArray line = logLine(fields);
+    if (log)
         log(line);
-        return;
-    }
-    QMutexLocker lock(&g_stdoutMutex);
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    else
+        standardOutput->post(line);
+}
+
+quint64 ServiceServer::droppedLogLines() const
+{
+    return standardOutput->dropped();
+}
+
+bool ServiceServer::finishLogging(int waitMs)
+{
+    return standardOutput->stop(waitMs);
 }
 
 QString ServiceServer::clientAddress(MHD_Connection *connection) const
 {
     if (config.trustForwardedFor) {
-        // The balancer appends the address it saw; earlier entries are the client's word.
-        if (const char *forwarded =
-                MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Forwarded-For")) {
-            const QString last = QString::fromLatin1(forwarded).split(QLatin1Char(',')).last().trimmed();
-            const QHostAddress address(last);
+        // The balancer appends the address it saw, to the last X-Forwarded-For line or as
+        // a line of its own; everything before that is the client's word.
+        QByteArray last;
+        MHD_get_connection_values(
+            connection, MHD_HEADER_KIND,
+            [](void *found, MHD_ValueKind, const char *key, const char *value) {
+                if (value && qstricmp(key, "X-Forwarded-For") == 0)
+                    *static_cast<QByteArray *>(found) = value;
+                return MHD_YES;
+            },
+            &last);
+        if (!last.isNull()) {
+            const QHostAddress address(QString::fromLatin1(last.split(',').last().trimmed()));
             if (!address.isNull())
                 return address.toString();
         }
     }
+    return peerAddress(connection);
+}
+
+QString ServiceServer::peerAddress(MHD_Connection *connection) const
+{
     const MHD_ConnectionInfo *info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     if (!info || !info->client_addr)
@@ -345,21 +475,15 @@ ServiceServer::Reply ServiceServer::handle(MHD_Connection *connection, const QSt
 
     if (path.startsWith("/packages/") && packages) {
         const QString name = QString::fromUtf8(path.mid(int(qstrlen("/packages/"))));
-        const auto snapshot = packages->snapshot();
-        const PackageCatalog::Package *package = snapshot ? snapshot->find(name) : nullptr;
-        if (package) {
-            const int fd = ::open(QFile::encodeName(package->path).constData(), O_RDONLY | O_CLOEXEC);
-            struct stat status {};
-            if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-                Reply reply;
-                reply.fileDescriptor = fd;
-                reply.fileSize = status.st_size;
-                reply.fileName = package->fileName;
-                reply.contentType = QByteArrayLiteral("application/octet-stream");
-                return reply;
-            }
-            if (fd >= 0)
-                ::close(fd);
+        qint64 size = 0;
+        const int fd = packages->openPackage(name, &size);
+        if (fd >= 0) {
+            Reply reply;
+            reply.fileDescriptor = fd;
+            reply.fileSize = size;
+            reply.fileName = name;
+            reply.contentType = QByteArrayLiteral("application/octet-stream");
+            return reply;
         }
     }
     Reply reply{404, errorBody(QStringLiteral("not found"))};
@@ -386,8 +510,9 @@ ServiceServer::Reply ServiceServer::tokenReply()
 
 ServiceServer::Reply ServiceServer::updateReply()
 {
-    const auto snapshot = packages ? packages->snapshot() : nullptr;
-    const PackageCatalog::Package *newest = snapshot ? snapshot->newest() : nullptr;
+    // Only a package whose file is still the one hashed: never a checksum of other bytes.
+    const std::optional<PackageCatalog::Package> newest =
+        packages ? packages->newestReady() : std::nullopt;
     if (!newest) {
         Reply reply{503, errorBody(QStringLiteral("no package available"))};
         reply.note = QStringLiteral("no package");
@@ -395,7 +520,19 @@ ServiceServer::Reply ServiceServer::updateReply()
     }
     const QString address = baseUrl() + QStringLiteral("/packages/") +
                             QString::fromUtf8(QUrl::toPercentEncoding(newest->fileName));
-    return {200, jsonBody({{QStringLiteral("version"), newest->version},
-                           {QStringLiteral("download_url"), address},
-                           {QStringLiteral("md5"), newest->md5}})};
+    QJsonObject body{{QStringLiteral("version"), newest->version},
+                     {QStringLiteral("download_url"), address},
+                     {QStringLiteral("md5"), newest->md5},
+                     {QStringLiteral("sha256"), newest->sha256}};
+    if (replySigner && replySigner->isConfigured()) {
+        const QByteArray signature = replySigner->sign(
+            ReplySigner::updateMessage(newest->version, address, newest->md5, newest->sha256));
+        if (signature.isEmpty()) {
+            Reply reply{500, errorBody(QStringLiteral("update answer unavailable"))};
+            reply.note = QStringLiteral("signing failed");
+            return reply;
+        }
+        body.insert(QStringLiteral("signature"), QString::fromLatin1(signature.toBase64()));
+    }
+    return {200, jsonBody(body)};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/connectionguard.h"
+#include "service/logqueue.h"
 #include "service/ratelimiter.h"
 #include "service/requestverifier.h"
 #include "service/serviceconfig.h"
@@ -9,19 +11,23 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class DeveloperTokenMinter;
 class PackageCatalog;
+class ReplySigner;
 struct MHD_Daemon;
 struct MHD_Connection;
 
 // The HTTP side of the service (libmicrohttpd, its own threads):
 //   GET /api/apple_token.php   signed  {"token": ...}
-//   GET /api/ytdlp_check.php   signed  {"version", "download_url", "md5"}
+//   GET /api/ytdlp_check.php   signed  {"version", "download_url", "md5", "sha256",
+//                                        "signature" (see ReplySigner)}
 //   GET /packages/<file>               the package the update answer names
 //   GET /healthz                       for load balancers
 // Errors are {"error": ...} with an HTTP error status. Every request leaves one access
-// log line (JSON); no line holds the key, a signature or a token.
+// log line (JSON); no line holds the key, a signature or a token. Lines go to standard
+// output through a LogQueue, so a stalled reader costs lines, never requests.
 class ServiceServer
 {
 public:
@@ -36,6 +42,9 @@ public:
 
     void setLogSink(LogSink sink) { log = std::move(sink); }
     void setClockForTesting(Clock clock) { now = std::move(clock); }
+    // Signs update-check replies; null or without a key: they go unsigned. Must outlive
+    // the server.
+    void setReplySigner(const ReplySigner *signer) { replySigner = signer; }
 
     bool start(QString *error);
     void stop();
@@ -44,6 +53,10 @@ public:
 
     // Writes one JSON log line through the sink (stdout by default).
     void logEvent(const QJsonObject &fields) const;
+    // Lines standard output could not take so far.
+    quint64 droppedLogLines() const;
+    // Writes out what is queued for at most `waitMs`; false when the writer is stuck.
+    bool finishLogging(int waitMs);
 
 private:
     struct Reply;
@@ -52,12 +65,15 @@ private:
     Reply tokenReply();
     Reply updateReply();
     QString clientAddress(MHD_Connection *connection) const;
+    QString peerAddress(MHD_Connection *connection) const; // the socket's, never a header's
+    QByteArray logLine(const QJsonObject &fields) const;
 
     friend struct ServiceServerCallbacks;
 
     ServiceConfig config;
     DeveloperTokenMinter *minter;
     PackageCatalog *packages;
+    const ReplySigner *replySigner = nullptr;
     RequestVerifier verifier;
     RateLimiter limiter;
     Clock now;
@@ -66,4 +82,6 @@ private:
     QByteArray tlsKey;
     MHD_Daemon *daemon = nullptr;
     int boundPort = 0;
+    std::unique_ptr<ConnectionGuard> guard; // while the daemon runs
+    std::unique_ptr<LogQueue> standardOutput; // goes first: its report lines use the clock
 };

@@ -25,6 +25,8 @@ QString read(const QByteArray &name)
         return AppConfig::tokenEndpointUrl();
     if (name == "SONORIFT_UPDATE_CHECK_URL")
         return AppConfig::updateCheckUrl();
+    if (name == "SONORIFT_UPDATE_PUBLIC_KEY")
+        return AppConfig::updatePublicKey();
     return QString::fromUtf8(AppConfig::requestSigningKey());
 }
 
@@ -37,6 +39,7 @@ void AppConfigTest::environmentOverridesBuildSetting_data()
     QTest::newRow("token endpoint") << QByteArray("SONORIFT_TOKEN_ENDPOINT_URL");
     QTest::newRow("update check") << QByteArray("SONORIFT_UPDATE_CHECK_URL");
     QTest::newRow("signing key") << QByteArray("SONORIFT_REQUEST_SIGNING_KEY");
+    QTest::newRow("update public key") << QByteArray("SONORIFT_UPDATE_PUBLIC_KEY");
 }
 
 void AppConfigTest::environmentOverridesBuildSetting()
@@ -60,8 +63,11 @@ void AppConfigTest::builtInDefaults()
     // ... while the default of that setting stays the catalogue's own origin.
     QFile cmake(QStringLiteral(SONORIFT_SOURCE_DIR "/CMakeLists.txt"));
     QVERIFY(cmake.open(QIODevice::ReadOnly));
-    QVERIFY(cmake.readAll().contains(
-        "set(SONORIFT_API_ORIGIN \"https://api.music.apple.com\" CACHE STRING"));
+    const QByteArray settings = cmake.readAll();
+    QVERIFY(
+        settings.contains("set(SONORIFT_API_ORIGIN \"https://api.music.apple.com\" CACHE STRING"));
+    // A build checks update replies only when its maker gives the key.
+    QVERIFY(settings.contains("set(SONORIFT_UPDATE_PUBLIC_KEY \"\" CACHE STRING"));
 }
 
 SONORIFT_TEST_GUILESS_MAIN(AppConfigTest)

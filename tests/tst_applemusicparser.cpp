@@ -54,6 +54,10 @@ private Q_SLOTS:
     void relativePathsAreCompleted_data();
     void relativePathsAreCompleted();
     void refusesAnotherOrigin();
+    void redirects_data();
+    void redirects();
+    void answerSizeIsBounded_data();
+    void answerSizeIsBounded();
     void secondAttemptSucceedsAfterOnePause();
     void emptyObjectIsAskedThreeTimes();
     void serverThatNeverAnswersTimesOutThreeTimes();
@@ -175,6 +179,7 @@ void AppleMusicParserTest::defaultTiming()
     QCOMPARE(fresh.timing().retryPauseMs, 2000);
     QCOMPARE(AppleMusicParser::kMaxAttempts, 3);
     QCOMPARE(AppleMusicParser::kMaxPlaylistPages, 50);
+    QCOMPARE(fresh.maxAnswerBytes(), qint64(64) * 1024 * 1024);
 }
 
 void AppleMusicParserTest::noTokenSendsNothing()
@@ -234,6 +239,100 @@ void AppleMusicParserTest::refusesAnotherOrigin()
     QVERIFY(parser->apiRequest(other.url(QStringLiteral("/v1/x")).toString()).isEmpty());
     QTest::qWait(50);
     QCOMPARE(other.requestCount(), 0);
+}
+
+void AppleMusicParserTest::redirects_data()
+{
+    // In the location, %1 is the origin's port and %2 the other server's.
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("resolves");
+
+    QTest::newRow("same origin") << 302 << "http://127.0.0.1:%1/v1/moved/1" << true;
+    QTest::newRow("same origin, relative") << 302 << "/v1/moved/1" << true;
+    QTest::newRow("same origin, 308") << 308 << "http://127.0.0.1:%1/v1/moved/1" << true;
+    QTest::newRow("other port") << 302 << "http://127.0.0.1:%2/v1/moved/1" << false;
+    QTest::newRow("other port, 307") << 307 << "http://127.0.0.1:%2/v1/moved/1" << false;
+    QTest::newRow("other port, 301") << 301 << "http://127.0.0.1:%2/v1/moved/1" << false;
+    // The same server under another name is another origin all the same.
+    QTest::newRow("other host name") << 302 << "http://localhost:%1/v1/moved/1" << false;
+}
+
+void AppleMusicParserTest::redirects()
+{
+    QFETCH(int, status);
+    QFETCH(QString, location);
+    QFETCH(bool, resolves);
+
+    TestHttpServer other;
+    QVERIFY(other.listen());
+    const QByteArray song = fixture("song.json");
+    other.setFallbackHandler(
+        [song](const TestHttpServer::Request &) { return Response::json(song); });
+    location.replace(QStringLiteral("%1"), QString::number(server->port()))
+        .replace(QStringLiteral("%2"), QString::number(other.port()));
+    Response moved = Response::withStatus(status);
+    moved.headers << qMakePair(QByteArray("Location"), location.toUtf8());
+    server->setRoute(QStringLiteral("/v1/catalog/us/songs/1"), moved);
+    server->setRoute(QStringLiteral("/v1/moved/1"), Response::json(song));
+
+    const QList<TrackInfo> tracks =
+        parser->parseUrl(QStringLiteral("https://music.apple.com/us/song/solo/1"));
+    QTest::qWait(50); // a request on its way to the other server would have arrived
+    // Nothing reaches the other origin, so nor does the token.
+    QCOMPARE(other.requestCount(), 0);
+    if (resolves) {
+        QCOMPARE(tracks.size(), 1);
+        QCOMPARE(server->requestCount(QStringLiteral("/v1/moved/1")), 1);
+        QCOMPARE(server->lastRequest().header("Authorization"), QByteArray("Bearer test-token"));
+        return;
+    }
+    QVERIFY(tracks.isEmpty());
+    QCOMPARE(server->requestCount(QStringLiteral("/v1/moved/1")), 0);
+    // A failed attempt like any other: asked again, each time of the origin only.
+    QCOMPARE(server->requestCount(QStringLiteral("/v1/catalog/us/songs/1")),
+             AppleMusicParser::kMaxAttempts);
+}
+
+void AppleMusicParserTest::answerSizeIsBounded_data()
+{
+    QTest::addColumn<qint64>("padding");
+    QTest::addColumn<bool>("announced"); // with a Content-Length
+    QTest::addColumn<bool>("resolves");
+
+    const qint64 mib = 1024 * 1024;
+    QTest::newRow("under the bound") << mib / 2 << true << true;
+    QTest::newRow("under the bound, unannounced") << mib / 2 << false << true;
+    QTest::newRow("over the bound, announced") << 64 * mib << true << false;
+    QTest::newRow("over the bound, unannounced") << 64 * mib << false << false;
+}
+
+void AppleMusicParserTest::answerSizeIsBounded()
+{
+    QFETCH(qint64, padding);
+    QFETCH(bool, announced);
+    QFETCH(bool, resolves);
+
+    parser->setMaxAnswerBytesForTesting(1024 * 1024);
+    // Spaces after the document keep it valid JSON: only its size can refuse it.
+    Response answer = Response::json(fixture("song.json"));
+    answer.paddingBytes = padding;
+    answer.announceLength = announced;
+    server->setRoute(QStringLiteral("/v1/x"), answer);
+
+    const QJsonObject root = parser->apiRequest(QStringLiteral("/v1/x"));
+    QCOMPARE(!root.isEmpty(), resolves);
+    if (resolves) {
+        QCOMPARE(server->requestCount(), 1);
+        return;
+    }
+    // Treated as a failed attempt, so asked again like one.
+    QCOMPARE(server->requestCount(), AppleMusicParser::kMaxAttempts);
+    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 20000);
+    // Each transfer was cut off near the bound, far from the whole answer.
+    const qint64 whole = fixture("song.json").size() + padding;
+    QVERIFY2(server->bodyBytesSent() < AppleMusicParser::kMaxAttempts * whole / 4,
+             qPrintable(QString::number(server->bodyBytesSent())));
 }
 
 void AppleMusicParserTest::secondAttemptSucceedsAfterOnePause()

@@ -1,5 +1,6 @@
-// A batch meeting faults: an unusable, vanishing or full output folder, tools killed
-// mid-run, a catalogue that drops connections and the window closed at every stage.
+// A batch meeting faults: an unusable, vanishing or full output folder, links planted under
+// a track's name, tools killed mid-run, a catalogue that drops connections and the window
+// closed at every stage.
 #include "app/mainwindow.h"
 #include "app/mainwindowform.h"
 #include "lists/trackitemwidget.h"
@@ -185,7 +186,7 @@ void FaultsTest::verifyOutputClean(const QString &folder) const
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         QVERIFY2(!entry.fileName().startsWith(".sonorift-"), qPrintable(entry.filePath()));
-        if (entry.suffix() == "mp3")
+        if (entry.suffix() == "mp3" && !entry.isSymLink()) // a planted link is not a track
             QVERIFY2(MediaProbe(entry.filePath()).isValid(), qPrintable(entry.filePath()));
     }
 }
@@ -211,6 +212,12 @@ void FaultsTest::outputFolderFaults_data()
     // The work folder's lock cannot be written: the job stops at once and says why.
     QTest::newRow("full file system") << "full"
                                       << "Cannot write to the output folder";
+    // Planted under the track's name: never written through, never removed; the track
+    // takes the next name.
+    QTest::newRow("dangling link at the track's name") << "dangling link"
+                                                       << "Download completed";
+    QTest::newRow("link to a file outside at the track's name") << "outside link"
+                                                                << "Download completed";
 }
 
 void FaultsTest::outputFolderFaults()
@@ -241,6 +248,17 @@ void FaultsTest::outputFolderFaults()
         }
         filler.close();
     }
+    const QString outside = output + "-outside";
+    const QString planted = QDir(output).filePath("Solo.mp3");
+    const QString pointee =
+        QDir(outside).filePath(fault == "outside link" ? "precious.mp3" : "planted.mp3");
+    if (fault.endsWith(" link")) {
+        QVERIFY(QDir().mkpath(output));
+        QVERIFY(QDir().mkpath(outside));
+        if (fault == "outside link")
+            QVERIFY(writeFile(pointee, "a file outside the output folder"));
+        QVERIFY(QFile::link(pointee, planted));
+    }
     window->form()->editSavePath->setText(output);
 
     startBatch(kSong);
@@ -258,6 +276,22 @@ void FaultsTest::outputFolderFaults()
     QVERIFY2(status.startsWith(expected), qPrintable(status));
     qInfo().noquote() << fault << "ended in:" << status;
     verifyOutputClean(output);
+    if (fault.endsWith(" link")) {
+        QVERIFY(QFileInfo(planted).isSymLink());
+        QCOMPARE(QFileInfo(planted).symLinkTarget(), pointee);
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 fault == "outside link" ? QStringList{"precious.mp3"} : QStringList());
+        if (fault == "outside link") {
+            QFile file(pointee);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("a file outside the output folder"));
+        }
+        QStringList files = QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                   QDir::NoDotAndDotDot);
+        files.sort();
+        QCOMPARE(files, QStringList({"Solo (1).mp3", "Solo.mp3"}));
+        QVERIFY(MediaProbe(QDir(output).filePath("Solo (1).mp3")).isValid());
+    }
 }
 
 void FaultsTest::toolKilled_data()

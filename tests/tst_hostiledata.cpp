@@ -259,6 +259,12 @@ void HostileDataTest::hostileCatalogueAnswers_data()
     QTest::newRow("truncated document")
         << song << Response::json("{\"data\": [{\"attributes\": {\"name\": \"A") << 0;
     QTest::newRow("not JSON") << album << Response::text("<html>oops</html>") << 0;
+    // A usable song, made past 64 MiB by trailing spaces: refused for its size alone.
+    Response huge = Response::json("{\"data\": [{\"attributes\": {\"name\": \"A\"}}]}");
+    huge.paddingBytes = qint64(65) << 20;
+    QTest::newRow("over 64 MiB, announced") << song << huge << 0;
+    huge.announceLength = false;
+    QTest::newRow("over 64 MiB, unannounced") << song << huge << 0;
 }
 
 void HostileDataTest::hostileCatalogueAnswers()

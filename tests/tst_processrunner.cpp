@@ -13,11 +13,14 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using Response = TestHttpServer::Response;
 
@@ -79,6 +82,11 @@ private Q_SLOTS:
     void failingToolRunsFourTimes();
     void noToolFailsAtOnce();
     void identicalTracksSideBySideBothSurvive();
+    void twelveJobsOfOneTitleKeepTwelveFiles();
+    void finalNameIsClaimed_data();
+    void finalNameIsClaimed();
+    void percentInOutputFolder_data();
+    void percentInOutputFolder();
     void releasingJobEndsItsProcessTree();
 
     void realYtDlpOnDirectAddress();
@@ -441,6 +449,216 @@ void ProcessRunnerTest::identicalTracksSideBySideBothSurvive()
         else
             QVERIFY2(MediaProbe(path).durationSeconds() > 1.5, qPrintable(name));
     }
+}
+
+// Twelve jobs of one title finish together, a few rounds over so that their final moves
+// really meet: every round keeps twelve whole files under twelve names, each job its own.
+void ProcessRunnerTest::twelveJobsOfOneTitleKeepTwelveFiles()
+{
+    constexpr int kJobs = 12;
+    installStandIn("audio");
+    qputenv("STANDIN_DELAY", "0");
+    const auto restore = qScopeGuard([] { qunsetenv("STANDIN_GATE"); });
+    QStringList expectedNames{QStringLiteral("Twelve.mp3")};
+    for (int n = 1; n < kJobs; ++n)
+        expectedNames << QStringLiteral("Twelve (%1).mp3").arg(n);
+    expectedNames.sort();
+
+    for (int round = 0; round < 8; ++round) {
+        const QString folder = QDir(output).filePath(QStringLiteral("round%1").arg(round));
+        const QString gate = QStringLiteral("%1-gate%2").arg(output).arg(round);
+        qputenv("STANDIN_GATE", gate.toUtf8());
+        QFile::remove(logPath);
+        std::vector<std::unique_ptr<ProcessRunner>> jobs;
+        QStringList placed;
+        int finished = 0;
+        for (int i = 0; i < kJobs; ++i) {
+            jobs.push_back(std::make_unique<ProcessRunner>());
+            connect(jobs.back().get(), &ProcessRunner::filePathReady, this,
+                    [&placed](const QString &path) { placed << path; });
+            connect(jobs.back().get(), &ProcessRunner::finished, this, [&finished] { ++finished; });
+            TrackMetadata metadata;
+            metadata.title = QStringLiteral("Twelve");
+            metadata.artist = QStringLiteral("Ivy");
+            metadata.album = QStringLiteral("Take %1").arg(i); // tells the files apart
+            metadata.coverUrl = server->url(QStringLiteral("/cover.jpg")).toString();
+            jobs.back()->start(QStringLiteral("Ivy - Twelve"), folder, QStringLiteral("mp3"),
+                               QStringLiteral("0"), metadata);
+        }
+        // Every yt-dlp waits at the gate; opened at once, they all end together.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QFile log(logPath);
+                return log.open(QIODevice::ReadOnly) && log.readAll().count('\n') == kJobs;
+            }(),
+            60000);
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QTRY_COMPARE_WITH_TIMEOUT(finished, kJobs, 120000);
+
+        for (const auto &job : jobs)
+            QCOMPARE(job->outcome(), ProcessRunner::Outcome::Converted);
+        QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        QCOMPARE(files, expectedNames);
+        // Each job names a file of its own, so removing one job's file keeps the others'.
+        QCOMPARE(QSet<QString>(placed.cbegin(), placed.cend()).size(), qsizetype(kJobs));
+        QSet<QString> albums;
+        for (const QString &path : std::as_const(placed)) {
+            QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+            if (StandInTools::ffmpegIsStandIn()) {
+                QCOMPARE(QFileInfo(path).size(), QFileInfo(audioPath).size());
+            } else {
+                const MediaProbe probe(path);
+                QVERIFY2(probe.durationSeconds() > 1.5, qPrintable(path));
+                albums << probe.tag(QStringLiteral("album"));
+            }
+        }
+        if (!StandInTools::ffmpegIsStandIn())
+            QCOMPARE(albums.size(), qsizetype(kJobs));
+    }
+}
+
+void ProcessRunnerTest::finalNameIsClaimed_data()
+{
+    QTest::addColumn<bool>("converted");  // false: ffmpeg is missing, the download is delivered
+    QTest::addColumn<QString>("planted"); // what already bears the track's name
+    for (const bool converted : {true, false}) {
+        const char *how = converted ? "converted" : "unconverted";
+        for (const char *planted : {"file", "dangling link", "link to a file outside"})
+            QTest::addRow("%s, %s there", how, planted)
+                << converted << QString::fromLatin1(planted);
+    }
+}
+
+// Whatever bears the track's name stays as it is, and nothing is written where a link
+// points: the track takes the next name.
+void ProcessRunnerTest::finalNameIsClaimed()
+{
+    QFETCH(bool, converted);
+    QFETCH(QString, planted);
+    const QString outside = output + QStringLiteral("-outside");
+    QVERIFY(QDir().mkpath(output));
+    QVERIFY(QDir().mkpath(outside));
+    const QString taken = QDir(output).filePath(QStringLiteral("Claim.mp3"));
+    const QString precious = QDir(outside).filePath(QStringLiteral("precious.mp3"));
+    const QString pointee = planted == QLatin1String("dangling link")
+                                ? QDir(outside).filePath(QStringLiteral("planted.mp3"))
+                                : precious;
+    QVERIFY(QFile::copy(audioPath, precious));
+    if (planted == QLatin1String("file")) {
+        QVERIFY(QFile::copy(audioPath, taken));
+    } else {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes shortcuts on Windows, not symbolic links");
+#endif
+        QVERIFY(QFile::link(pointee, taken));
+    }
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray preciousBytes = bytesOf(precious);
+
+    const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/bin/") +
+                        ToolPaths::ffmpegFileName();
+    const auto restore = qScopeGuard([] { QVERIFY(StandInTools::installFfmpeg()); });
+    if (!converted) {
+        // The converter finds no ffmpeg, neither beside the program nor on the search path.
+        QFile::remove(bin);
+#ifndef Q_OS_WIN
+        // The job's yt-dlp is started by its full path. (On Windows the search path also
+        // holds the Qt libraries the stand-in needs, and no ffmpeg.)
+        const QString empty = scratch.filePath(QStringLiteral("empty-bin"));
+        QVERIFY(QDir().mkpath(empty));
+        qputenv("PATH", empty.toUtf8());
+#endif
+    }
+    installStandIn("audio");
+    std::unique_ptr<ProcessRunner> job(
+        startJob(QStringLiteral("Ivy - Claim"), QStringLiteral("Claim")));
+    QSignalSpy finished(job.get(), &ProcessRunner::finished);
+    QSignalSpy paths(job.get(), &ProcessRunner::filePathReady);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(job->outcome(),
+             converted ? ProcessRunner::Outcome::Converted : ProcessRunner::Outcome::Unconverted);
+
+    const QString placed = QDir(output).filePath(QStringLiteral("Claim (1).mp3"));
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(paths.first().first().toString(), placed);
+    QVERIFY(!QFileInfo(placed).isSymLink());
+    if (converted && !StandInTools::ffmpegIsStandIn())
+        QVERIFY(MediaProbe(placed).durationSeconds() > 1.5);
+    else
+        QCOMPARE(bytesOf(placed), bytesOf(audioPath));
+    // The name's owner as it was, and nothing written or removed outside the folder.
+    if (planted == QLatin1String("file")) {
+        QCOMPARE(bytesOf(taken), bytesOf(audioPath));
+    } else {
+        QVERIFY(QFileInfo(taken).isSymLink());
+        QCOMPARE(QFileInfo(taken).symLinkTarget(), pointee);
+    }
+    QCOMPARE(bytesOf(precious), preciousBytes);
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("precious.mp3")});
+    QStringList files = QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    files.sort();
+    QCOMPARE(files, QStringList({QStringLiteral("Claim (1).mp3"), QStringLiteral("Claim.mp3")}));
+}
+
+void ProcessRunnerTest::percentInOutputFolder_data()
+{
+    QTest::addColumn<bool>("realTool");
+    QTest::addColumn<QString>("folderName");
+    QTest::newRow("stand-in, lone percent sign") << false << "100% Hits";
+    QTest::newRow("stand-in, double percent sign") << false << "100%% Pure";
+    QTest::newRow("yt-dlp, lone percent sign") << true << "100% Hits";
+    QTest::newRow("yt-dlp, template-like name") << true << "Hits %(id)s 100%%";
+}
+
+// yt-dlp reads "%" in its output template; the folder's own must stay literal, or the
+// track goes to another folder and the job finds nothing.
+void ProcessRunnerTest::percentInOutputFolder()
+{
+    QFETCH(bool, realTool);
+    QFETCH(QString, folderName);
+    const QString parent = output;
+    output = QDir(parent).filePath(folderName);
+    QVERIFY(QDir().mkpath(output));
+    std::unique_ptr<ProcessRunner> job;
+    QString expected;
+    if (realTool) {
+#ifdef Q_OS_WIN
+        QSKIP("the real yt-dlp here is Debian's Python program, which Windows programs cannot "
+              "start");
+#endif
+        const QString m4a = scratch.filePath(QStringLiteral("percent.m4a"));
+        QVERIFY(MediaProbe::makeTone(m4a, 3.0));
+        QFile m4aFile(m4a);
+        QVERIFY(m4aFile.open(QIODevice::ReadOnly));
+        server->setRoute(QStringLiteral("/media/percent.m4a"),
+                         Response::bytes(m4aFile.readAll(), "audio/mp4"));
+        job.reset(startJob(server->url(QStringLiteral("/media/percent.m4a")).toString(),
+                           QStringLiteral("Percent Song"), QStringLiteral("m4a")));
+        expected = QStringLiteral("Percent Song.m4a");
+    } else {
+        installStandIn("audio");
+        job.reset(startJob(QStringLiteral("Ivy - Percent Song"), QStringLiteral("Percent Song")));
+        expected = QStringLiteral("Percent Song.mp3");
+    }
+    QSignalSpy finished(job.get(), &ProcessRunner::finished);
+    QVERIFY(finished.wait(120000)); // real yt-dlp starts slowly under load
+    QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+    QCOMPARE(job->outcome(), ProcessRunner::Outcome::Converted);
+    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{expected});
+    // Nothing went to a folder beside it.
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{folderName});
+    if (realTool)
+        QVERIFY(MediaProbe(QDir(output).filePath(expected)).durationSeconds() > 2.5);
 }
 
 void ProcessRunnerTest::releasingJobEndsItsProcessTree()

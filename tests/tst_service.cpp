@@ -1,6 +1,8 @@
 // The service as it runs: the real sonorift-service program on a local port, spoken to
 // over HTTP, and the real Sonorift application getting its token and its yt-dlp from it.
 #include "catalog/signedurl.h"
+#include "service/ratelimiter.h"
+#include "service/serviceconfig.h"
 #include "tests/support/testenvironment.h"
 
 #include <QCryptographicHash>
@@ -23,6 +25,10 @@
 #include <openssl/pem.h>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +127,26 @@ bool writeMusicKitKey(const QString &path)
     return ok;
 }
 
+// An Ed25519 key for signing update replies, and its public half as the program's
+// setting holds it (base64 of the 32 raw bytes).
+bool writeUpdateSigningKey(const QString &path, QByteArray *publicKey)
+{
+    EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    if (!key)
+        return false;
+    unsigned char raw[32];
+    size_t length = sizeof raw;
+    FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    const bool ok =
+        out && PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
+        EVP_PKEY_get_raw_public_key(key, raw, &length) == 1 && length == sizeof raw;
+    if (out)
+        std::fclose(out);
+    EVP_PKEY_free(key);
+    *publicKey = QByteArray(reinterpret_cast<const char *>(raw), int(sizeof raw)).toBase64();
+    return ok;
+}
+
 // The service program, started with settings from the environment.
 class ServiceProcess
 {
@@ -134,18 +160,26 @@ public:
         process.start(QStringLiteral(SONORIFT_SERVICE_BINARY), {});
         if (!process.waitForStarted())
             return false;
+        // The package folder is looked at in the background: ready once its first look is
+        // logged, so that the tests' update checks find the packages.
+        const bool packages = settings.contains("SONORIFT_SERVICE_PACKAGE_DIR");
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 60000 && process.state() == QProcess::Running) {
             process.waitForReadyRead(100);
             output += process.readAllStandardOutput();
+            bool started = false;
+            bool scanned = !packages;
             for (const QByteArray &line : output.split('\n')) {
                 const QJsonObject event = QJsonDocument::fromJson(line).object();
                 if (event.value("event") == "started") {
                     port = event.value("port").toInt();
-                    return port > 0;
+                    started = true;
                 }
+                scanned = scanned || event.value("event") == "packages";
             }
+            if (started && scanned)
+                return port > 0;
         }
         errors = process.readAllStandardError();
         return false;
@@ -185,6 +219,97 @@ public:
     int port = 0;
 };
 
+// The service with its standard output on a pipe that the test reads only when it wants
+// to, like a log reader that has stopped.
+class StalledLogService
+{
+public:
+    bool start(const QHash<QString, QString> &settings)
+    {
+        if (::pipe2(pipe, O_CLOEXEC) != 0)
+            return false;
+        ::fcntl(pipe[0], F_SETFL, O_NONBLOCK);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            env.insert(it.key(), it.value());
+        process.setProcessEnvironment(env);
+        process.setChildProcessModifier([out = pipe[1]] { ::dup2(out, STDOUT_FILENO); });
+        process.start(QStringLiteral(SONORIFT_SERVICE_BINARY), {});
+        ::close(pipe[1]);
+        pipe[1] = -1;
+        if (!process.waitForStarted())
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000 && process.state() == QProcess::Running) {
+            read(100);
+            for (const QJsonObject &event : events()) {
+                if (event.value("event") == "started") {
+                    port = event.value("port").toInt();
+                    return port > 0;
+                }
+            }
+        }
+        return false;
+    }
+    // Takes in what is in the pipe now, waiting at most `waitMs` for something.
+    void read(int waitMs)
+    {
+        pollfd in{pipe[0], POLLIN, 0};
+        if (::poll(&in, 1, waitMs) <= 0)
+            return;
+        char buffer[65536];
+        ssize_t n = 0;
+        while ((n = ::read(pipe[0], buffer, sizeof buffer)) > 0)
+            output.append(buffer, n);
+    }
+    QList<QJsonObject> events() const
+    {
+        QList<QJsonObject> result;
+        for (const QByteArray &line : output.split('\n'))
+            if (!line.isEmpty())
+                result << QJsonDocument::fromJson(line).object();
+        return result;
+    }
+    ~StalledLogService()
+    {
+        process.kill();
+        process.waitForFinished();
+        ::close(pipe[0]);
+    }
+
+    QProcess process;
+    int pipe[2] = {-1, -1};
+    QByteArray output;
+    int port = 0;
+};
+
+// Reads the service's log until `found` says it holds what is looked for, for 30 s at most.
+template<typename Found>
+bool waitForLog(ServiceProcess &service, Found found)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!found(service.log())) {
+        if (clock.elapsed() > 30000)
+            return false;
+    }
+    return true;
+}
+
+// Log lines of about 300 bytes each, until one request goes unanswered.
+int floodLog(int port, int requests)
+{
+    const QByteArray path = '/' + QByteArray(190, 'x');
+    for (int i = 0; i < requests; ++i) {
+        if (exchange(port, "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                     10000)
+                .status != 404)
+            return i;
+    }
+    return requests;
+}
+
 } // namespace
 
 class ServiceTest : public QObject
@@ -201,9 +326,18 @@ private Q_SLOTS:
     void limits_data();
     void limits();
     void rateLimit();
+    void rateLimiterMemoryIsBounded();
+    void forwardedFor_data();
+    void forwardedFor();
+    void stalledLogReader();
+    void slowClients();
+    void connectionSettings();
     void logsHoldNoSecrets();
     void refusesToStartWithoutKey();
     void speaksTls();
+    void tlsVersions_data();
+    void tlsVersions();
+    void applicationGetsTokenAndUpdate_data();
     void applicationGetsTokenAndUpdate();
 
 private:
@@ -212,6 +346,7 @@ private:
     QTemporaryDir scratch;
     QString packages;
     std::unique_ptr<ServiceProcess> service;
+    std::unique_ptr<ServiceProcess> balanced; // trusts X-Forwarded-For
     QByteArray newestPackage;
     QList<QString> sentSignatures;
 };
@@ -345,28 +480,47 @@ void ServiceTest::limits_data()
 {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<int>("status"); // 0: closed without an answer
+    QTest::addColumn<bool>("mayCut"); // too large to read: the connection may end instead
     QTest::newRow("a body") << QByteArray("GET /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n"
                                           "Connection: close\r\n\r\nhello")
-                            << 413;
+                            << 413 << false;
     QTest::newRow("POST") << QByteArray("POST /api/apple_token.php HTTP/1.1\r\nHost: x\r\n"
                                         "Content-Length: 2\r\nConnection: close\r\n\r\n{}")
-                          << 405;
+                          << 405 << false;
     QTest::newRow("DELETE") << QByteArray("DELETE /packages/yt-dlp-a HTTP/1.1\r\nHost: x\r\n"
                                           "Connection: close\r\n\r\n")
-                            << 405;
+                            << 405 << false;
     QTest::newRow("64 KB header") << "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Big: " +
                                          QByteArray(65536, 'a') + "\r\nConnection: close\r\n\r\n"
-                                  << 431;
+                                  << 431 << true;
     QTest::newRow("64 KB address") << "GET /healthz?" + QByteArray(65536, 'a') +
                                           " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"
-                                   << 414;
-    QTest::newRow("silent client") << QByteArray("GET /healthz HTTP/1.1\r\n") << 0;
+                                   << 414 << true;
+    // About 1.6 KB, but more arguments than the server's per-connection memory holds.
+    QByteArray arguments;
+    for (int i = 0; i < 250; ++i)
+        arguments += (i ? "&a" : "a") + QByteArray::number(i) + "=1";
+    QTest::newRow("250 query arguments")
+        << "GET /arguments?" + arguments + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"
+        << 431 << false;
+    QTest::newRow("silent client") << QByteArray("GET /healthz HTTP/1.1\r\n") << 0 << false;
 }
 
 void ServiceTest::limits()
 {
     QFETCH(QByteArray, request);
     QFETCH(int, status);
+    QFETCH(bool, mayCut);
+    const QByteArray path = request.split(' ').value(1).split('?').first();
+    const auto logged = [&](const QList<QJsonObject> &log) {
+        int lines = 0;
+        for (const QJsonObject &event : log)
+            lines += event.value("event") == "request" &&
+                     event.value("path").toString().toUtf8() == path &&
+                     event.value("status").toInt() == status;
+        return lines;
+    };
+    const int loggedBefore = logged(service->log());
     QElapsedTimer clock;
     clock.start();
     const HttpAnswer answer = exchange(service->port, request, 40000);
@@ -375,13 +529,17 @@ void ServiceTest::limits()
         // it would wait.
         QCOMPARE(answer.status, 0);
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-    } else if (status == 414 || status == 431) {
+    } else if (mayCut) {
         // Too large to read: refused with either status, or the connection is cut.
         QVERIFY2(answer.status == 414 || answer.status == 431 || answer.status == 0,
                  qPrintable(QString::number(answer.status)));
     } else {
         QCOMPARE(answer.status, status);
         QCOMPARE(answer.json().keys(), QStringList{"error"});
+        // The log tells what the client got.
+        QVERIFY(waitForLog(*service, [&](const QList<QJsonObject> &log) {
+            return logged(log) > loggedBefore;
+        }));
     }
     // And the service keeps serving others.
     QCOMPARE(get(service->port, "/healthz").status, 200);
@@ -404,6 +562,183 @@ void ServiceTest::rateLimit()
     QVERIFY2(refused.headers.contains("Retry-After: "), refused.headers.constData());
     // Health checks of a load balancer are not counted.
     QCOMPARE(get(limited.port, "/healthz").status, 200);
+}
+
+void ServiceTest::rateLimiterMemoryIsBounded()
+{
+    RateLimiter limiter(1, 1, 100);
+    qint64 now = 1000000;
+    QVERIFY(limiter.allow("198.51.100.1", now));
+    QVERIFY(!limiter.allow("198.51.100.1", now));
+    QVERIFY(limiter.allow("198.51.100.2", now));
+    // Made-up addresses, one request each, faster than anything refills.
+    for (int i = 0; i < 20000; ++i) {
+        QVERIFY(limiter.allow(QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255),
+                              ++now));
+        QVERIFY(limiter.trackedClients() <= 100);
+        if (i % 50 == 0) // a client that keeps coming keeps its (empty) bucket
+            QVERIFY(!limiter.allow("198.51.100.2", now));
+    }
+    // The one not seen for longest made room.
+    QVERIFY(limiter.allow("198.51.100.1", now));
+}
+
+void ServiceTest::forwardedFor_data()
+{
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QString>("client"); // as logged
+    QTest::newRow("none") << QByteArray() << "127.0.0.1";
+    QTest::newRow("one address") << QByteArray("X-Forwarded-For: 203.0.113.5\r\n") << "203.0.113.5";
+    QTest::newRow("client-written entries first")
+        << QByteArray("X-Forwarded-For: 198.51.100.1, 192.0.2.1,203.0.113.5\r\n") << "203.0.113.5";
+    QTest::newRow("balancer's own line last")
+        << QByteArray("X-Forwarded-For: 198.51.100.1\r\nX-Forwarded-For: 192.0.2.1, 203.0.113.9\r\n")
+        << "203.0.113.9";
+    QTest::newRow("last line in lower case")
+        << QByteArray("X-Forwarded-For: 198.51.100.1\r\nx-forwarded-for: 203.0.113.7\r\n")
+        << "203.0.113.7";
+    QTest::newRow("IPv6") << QByteArray("X-Forwarded-For: 198.51.100.1, 2001:db8::1\r\n") << "2001:db8::1";
+    QTest::newRow("not an address last")
+        << QByteArray("X-Forwarded-For: 198.51.100.1, nonsense\r\n") << "127.0.0.1";
+}
+
+void ServiceTest::forwardedFor()
+{
+    QFETCH(QByteArray, headers);
+    QFETCH(QString, client);
+    if (!balanced) {
+        QHash<QString, QString> behindBalancer = settings();
+        behindBalancer.insert("SONORIFT_SERVICE_TRUST_FORWARDED_FOR", "true");
+        balanced = std::make_unique<ServiceProcess>();
+        QVERIFY2(balanced->start(behindBalancer), balanced->errors.constData());
+    }
+    const QString path = "/forwarded-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    QCOMPARE(get(balanced->port, path, headers).status, 404);
+    QString logged;
+    QVERIFY(waitForLog(*balanced, [&](const QList<QJsonObject> &log) {
+        for (const QJsonObject &event : log)
+            if (event.value("path") == path)
+                logged = event.value("client").toString();
+        return !logged.isEmpty();
+    }));
+    QCOMPARE(logged, client);
+}
+
+void ServiceTest::stalledLogReader()
+{
+    QHash<QString, QString> stalled = settings();
+    stalled.insert("SONORIFT_SERVICE_LOG_QUEUE_BYTES", "16384");
+    stalled.insert("SONORIFT_SERVICE_RATE_LIMIT_BURST", "100000");
+    StalledLogService logged;
+    QVERIFY(logged.start(stalled));
+
+    // Far more than the pipe (64 KiB) and the queue take.
+    QCOMPARE(floodLog(logged.port, 600), 600);
+    QCOMPARE(get(logged.port, "/healthz").status, 200);
+
+    // Once the reader goes on, the log says how many lines it lost.
+    quint64 reported = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (reported == 0 && clock.elapsed() < 30000) {
+        QCOMPARE(get(logged.port, "/healthz").status, 200); // a line after the gap
+        logged.read(200);
+        for (const QJsonObject &event : logged.events())
+            if (event.value("event") == "log_dropped")
+                reported += event.value("lines").toInteger();
+    }
+    QVERIFY2(reported > 0, logged.output.right(2000).constData());
+
+    // Stalled again, it still stops at once when told to.
+    QCOMPARE(floodLog(logged.port, 600), 600);
+    clock.restart();
+    logged.process.terminate();
+    QVERIFY2(logged.process.waitForFinished(20000), qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(logged.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(logged.process.exitCode(), 0);
+}
+
+// Clients from several addresses that send their request a line at a time, for ever.
+void ServiceTest::slowClients()
+{
+    QHash<QString, QString> small = settings();
+    small.insert("SONORIFT_SERVICE_THREADS", "1");
+    small.insert("SONORIFT_SERVICE_MAX_CONNECTIONS", "8");
+    small.insert("SONORIFT_SERVICE_MAX_CONNECTIONS_PER_ADDRESS", "2");
+    small.insert("SONORIFT_SERVICE_RESERVED_CONNECTIONS", "2");
+    small.insert("SONORIFT_SERVICE_CONNECTION_TIMEOUT", "120"); // never idle long enough
+    small.insert("SONORIFT_SERVICE_REQUEST_TIMEOUT", "3");
+    ServiceProcess guarded;
+    QVERIFY2(guarded.start(small), guarded.errors.constData());
+
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int address = 2; address <= 5; ++address) {
+        for (int i = 0; i < 2; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(address))));
+            socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(guarded.port));
+            QVERIFY(socket->waitForConnected(10000));
+            socket->write("GET /healthz HTTP/1.1\r\nHost: x\r\n");
+            QVERIFY(socket->waitForBytesWritten(10000));
+            slow.push_back(std::move(socket));
+        }
+    }
+    const auto trickle = [&] {
+        int open = 0;
+        for (const auto &socket : slow) {
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            socket->write("X-Slow: 1\r\n");
+            socket->waitForBytesWritten(100);
+            socket->waitForReadyRead(10);
+            open += socket->state() == QAbstractSocket::ConnectedState;
+        }
+        return open;
+    };
+    trickle();
+    // The slow ones fill every place there is, and a health check still gets in.
+    QCOMPARE(get(guarded.port, "/healthz").status, 200);
+
+    // None of them keeps its connection, however steadily it sends.
+    QElapsedTimer clock;
+    clock.start();
+    int open = int(slow.size());
+    while (open > 0 && clock.elapsed() < 30000) {
+        open = trickle();
+        QTest::qWait(200);
+    }
+    QCOMPARE(open, 0);
+    QCOMPARE(get(guarded.port, "/healthz").status, 200);
+
+    int timedOut = 0;
+    for (const QJsonObject &event : guarded.log())
+        timedOut += event.value("event") == "closed" &&
+                    event.value("reason") == "request timeout" &&
+                    event.value("client").toString().startsWith("127.0.0.");
+    QVERIFY(timedOut > 0);
+}
+
+void ServiceTest::connectionSettings()
+{
+    const QProcessEnvironment withKey = [] {
+        QProcessEnvironment env;
+        env.insert("SONORIFT_REQUEST_SIGNING_KEY", QString::fromLatin1(kKey));
+        return env;
+    }();
+    ServiceConfig config;
+    QString error;
+    QVERIFY2(ServiceConfig::load({}, withKey, &config, &error), qPrintable(error));
+    QCOMPARE(config.requestTimeoutSeconds, 10);
+    QCOMPARE(config.maxConnections, 512);
+    QCOMPARE(config.reservedConnections, 128);
+    QCOMPARE(config.logQueueBytes, 4194304);
+    QCOMPARE(config.rateLimitMaxClients, 50000);
+
+    QProcessEnvironment noRoom = withKey;
+    noRoom.insert("SONORIFT_SERVICE_MAX_CONNECTIONS", "64");
+    noRoom.insert("SONORIFT_SERVICE_RESERVED_CONNECTIONS", "64");
+    QVERIFY(!ServiceConfig::load({}, noRoom, &config, &error));
+    QVERIFY2(error.contains("reserved_connections"), qPrintable(error));
 }
 
 void ServiceTest::logsHoldNoSecrets()
@@ -483,41 +818,130 @@ void ServiceTest::speaksTls()
     QCOMPARE(get(secure.port, "/healthz").status, 0);
 }
 
+void ServiceTest::tlsVersions_data()
+{
+    QTest::addColumn<QString>("option"); // of openssl s_client
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("TLS 1.0") << "-tls1" << false;
+    QTest::newRow("TLS 1.1") << "-tls1_1" << false;
+    QTest::newRow("TLS 1.2") << "-tls1_2" << true;
+    QTest::newRow("TLS 1.3") << "-tls1_3" << true;
+}
+
+void ServiceTest::tlsVersions()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, accepted);
+    const QString cert = scratch.filePath("versions.crt");
+    const QString key = scratch.filePath("versions.key");
+    if (!QFile::exists(cert))
+        QCOMPARE(QProcess::execute("openssl",
+                                   {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                    "ec_paramgen_curve:P-256", "-nodes", "-keyout", key, "-out",
+                                    cert, "-days", "2", "-subj", "/CN=127.0.0.1"}),
+                 0);
+    QHash<QString, QString> tls = settings();
+    tls.insert("SONORIFT_SERVICE_TLS_CERT_FILE", cert);
+    tls.insert("SONORIFT_SERVICE_TLS_KEY_FILE", key);
+    ServiceProcess secure;
+    QVERIFY2(secure.start(tls), secure.errors.constData());
+
+    // The lowest security level, so that the client itself still offers the old versions.
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start("openssl", {"s_client", "-connect", QStringLiteral("127.0.0.1:%1").arg(secure.port),
+                             option, "-cipher", "DEFAULT@SECLEVEL=0", "-brief"});
+    QVERIFY(client.waitForStarted());
+    client.closeWriteChannel();
+    QVERIFY(client.waitForFinished(30000));
+    const QByteArray output = client.readAll();
+    QCOMPARE(output.contains("Protocol version: TLSv1"), accepted);
+    QCOMPARE(client.exitCode() == 0, accepted);
+}
+
 // The application, started as a user would, gets its token from the service and installs
-// the yt-dlp the service offers through its updater.
+// the yt-dlp the service offers through its updater, when the reply is signed as the
+// program's build settings require.
+void ServiceTest::applicationGetsTokenAndUpdate_data()
+{
+    QTest::addColumn<bool>("serviceSigns");
+    QTest::addColumn<QString>("programKey"); // "ours", "another" or "" (none configured)
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QByteArray>("logged");
+
+    QTest::newRow("signed reply, program has the key") << true << "ours" << true << QByteArray();
+    QTest::newRow("signed reply, program has another key")
+        << true << "another" << false
+        << QByteArray("Update reply refused: the update reply's signature is invalid");
+    QTest::newRow("unsigned reply, program has the key")
+        << false << "ours" << false
+        << QByteArray("Update reply refused: the update reply's signature is missing");
+    QTest::newRow("unsigned reply, no key in the program")
+        << false << "" << true << QByteArray("Update replies are not authenticated");
+    QTest::newRow("signed reply, no key in the program")
+        << true << "" << true << QByteArray("Update replies are not authenticated");
+}
+
 void ServiceTest::applicationGetsTokenAndUpdate()
 {
+    QFETCH(bool, serviceSigns);
+    QFETCH(QString, programKey);
+    QFETCH(bool, installed);
+    QFETCH(QByteArray, logged);
+
+    QByteArray ourKey;
+    QByteArray anotherKey;
+    QVERIFY(writeUpdateSigningKey(scratch.filePath("update-signing.pem"), &ourKey));
+    QVERIFY(writeUpdateSigningKey(scratch.filePath("another.pem"), &anotherKey));
+    ServiceProcess signing;
+    ServiceProcess *answering = service.get();
+    if (serviceSigns) {
+        QHash<QString, QString> withKey = settings();
+        withKey.insert("SONORIFT_SERVICE_UPDATE_SIGNING_KEY_FILE",
+                       scratch.filePath("update-signing.pem"));
+        QVERIFY2(signing.start(withKey), signing.errors.constData());
+        answering = &signing;
+    }
+
+    const QString tool = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         "/Programs/Sonorift/bin/yt-dlp";
+    QFile::remove(tool);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QT_LOGGING_RULES", "default.debug=true");
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(service->port);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(answering->port);
     env.insert("SONORIFT_TOKEN_ENDPOINT_URL", base + "/api/apple_token.php");
     env.insert("SONORIFT_UPDATE_CHECK_URL", base + "/api/ytdlp_check.php");
     env.insert("SONORIFT_REQUEST_SIGNING_KEY", QString::fromLatin1(kKey));
+    if (!programKey.isEmpty()) {
+        env.insert("SONORIFT_UPDATE_PUBLIC_KEY",
+                   QString::fromLatin1(programKey == "ours" ? ourKey : anotherKey));
+    }
+    const qsizetype earlierLines = answering->log().size();
     QProcess app;
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(SONORIFT_BINARY), {});
     QVERIFY(app.waitForStarted());
 
+    const QByteArray done = installed ? QByteArray("yt-dlp 更新完成 -> 2030.01.01") : logged;
     QByteArray output;
-    QTRY_VERIFY2_WITH_TIMEOUT((output += app.readAll()).contains("yt-dlp 更新完成 -> 2030.01.01") &&
+    QTRY_VERIFY2_WITH_TIMEOUT((output += app.readAll()).contains(done) &&
                                   output.contains("[MainWindow] Apple Music token ready"),
                               output.right(3000).constData(), 60000);
     app.kill();
     app.waitForFinished();
     QVERIFY(output.contains("[TokenManager] Token 拉取成功"));
+    QVERIFY2(output.contains(logged), output.right(3000).constData());
+    QCOMPARE(readFile(tool), installed ? newestPackage : QByteArray());
 
-    const QString installed =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        "/Programs/Sonorift/bin/yt-dlp";
-    QCOMPARE(readFile(installed), newestPackage);
-
-    // Both requests reached the service signed and were answered.
+    // Both requests reached the service signed and were answered; a refused reply
+    // fetches no package.
     int tokenAnswers = 0;
     int updateAnswers = 0;
     int packageAnswers = 0;
-    for (const QJsonObject &event : service->log()) {
+    const QList<QJsonObject> events = answering->log().mid(earlierLines);
+    for (const QJsonObject &event : events) {
         const QString path = event.value("path").toString();
         const bool ok = event.value("status").toInt() == 200;
         tokenAnswers += ok && path == "/api/apple_token.php";
@@ -526,7 +950,7 @@ void ServiceTest::applicationGetsTokenAndUpdate()
     }
     QVERIFY(tokenAnswers >= 1);
     QVERIFY(updateAnswers >= 1);
-    QVERIFY(packageAnswers >= 1);
+    QCOMPARE(packageAnswers >= 1, installed);
 }
 
 SONORIFT_TEST_GUILESS_MAIN(ServiceTest)

@@ -150,7 +150,10 @@ void TokenManagerTest::answers_data()
 
     QTest::newRow("token") << QByteArray("{\"token\": \"abc.def\"}") << 200 << true << "abc.def"
                            << 1;
-    QTest::newRow("non-string token") << QByteArray("{\"token\": 5}") << 200 << true << "" << 1;
+    QTest::newRow("non-string token") << QByteArray("{\"token\": 5}") << 200 << false
+                                      << "Invalid token in server response" << 3;
+    QTest::newRow("empty token") << QByteArray("{\"token\": \"\"}") << 200 << false
+                                 << "Invalid token in server response" << 3;
     QTest::newRow("error wins over token")
         << QByteArray("{\"error\": \"denied\", \"token\": \"abc\"}") << 200 << false << "denied"
         << 3;

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -151,6 +152,10 @@ private slots:
     void networkCovers_data();
     void networkCovers();
     void constructorDownloadsTheTrackCover();
+    void coverSizeIsBounded_data();
+    void coverSizeIsBounded();
+    void onlyHttpCoversAreFetched_data();
+    void onlyHttpCoversAreFetched();
     void silentServerIsAbandoned();
     void rowDiesWhileItsCoverLoads_data();
     void rowDiesWhileItsCoverLoads();
@@ -188,6 +193,7 @@ void TrackItemWidgetTest::init()
 void TrackItemWidgetTest::cleanup()
 {
     TrackItemWidget::setCoverTimeoutForTesting(defaultCoverTimeout);
+    CoverLoader::setMaxCoverBytesForTesting(0);
     delete server;
     server = nullptr;
     files.reset();
@@ -352,6 +358,13 @@ void TrackItemWidgetTest::localCovers_data()
     QTest::newRow("missing file") << "missing.png" << QByteArray() << true;
     QTest::newRow("not an image") << "notes.png" << QByteArray("plain text") << true;
     QTest::newRow("png file") << "red.png" << encoded(solid(QSize(120, 60), Qt::red)) << false;
+    // Decodable: a PNG ends at its last chunk, whatever follows.
+    QTest::newRow("png file over the size bound")
+        << "big.png" << encoded(solid(QSize(120, 60), Qt::red)) + QByteArray(128 * 1024, ' ')
+        << true;
+    // A real image, named by a URL: never read, as no other scheme than http(s) is.
+    QTest::newRow("file URL of a png file")
+        << "file://red-url.png" << encoded(solid(QSize(120, 60), Qt::red)) << true;
 }
 
 void TrackItemWidgetTest::localCovers()
@@ -360,18 +373,24 @@ void TrackItemWidgetTest::localCovers()
     QFETCH(QByteArray, content);
     QFETCH(bool, placeholder);
 
+    CoverLoader::setMaxCoverBytesForTesting(64 * 1024);
     TrackItemWidget row(trackOf("Song"));
     row.setCover(bluePath);
     QVERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::blue));
 
     QString source;
+    const bool asUrl = fileName.startsWith("file://");
     if (!fileName.isEmpty()) {
-        source = files->filePath(fileName);
+        source = files->filePath(asUrl ? fileName.mid(7) : fileName);
         if (!content.isEmpty()) {
             QFile file(source);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
+    }
+    if (asUrl) {
+        QVERIFY(!QPixmap(source).isNull()); // the file itself is a usable cover
+        source = QUrl::fromLocalFile(source).toString();
     }
     row.setCover(source);
 
@@ -430,6 +449,103 @@ void TrackItemWidgetTest::constructorDownloadsTheTrackCover()
     QVERIFY(isPlaceholder(coverOf(row)));
     QTRY_VERIFY_WITH_TIMEOUT(isSolid(coverOf(row), QSize(60, 60), Qt::red), 20000);
     QCOMPARE(server->requestCount("/art.png"), 1);
+}
+
+void TrackItemWidgetTest::coverSizeIsBounded_data()
+{
+    QTest::addColumn<qint64>("padding");
+    QTest::addColumn<bool>("announced"); // with a Content-Length
+    QTest::addColumn<bool>("shown");
+
+    const qint64 mib = 1024 * 1024;
+    QTest::newRow("under the bound") << mib / 2 << true << true;
+    QTest::newRow("under the bound, unannounced") << mib / 2 << false << true;
+    QTest::newRow("over the bound, announced") << 64 * mib << true << false;
+    QTest::newRow("over the bound, unannounced") << 64 * mib << false << false;
+}
+
+void TrackItemWidgetTest::coverSizeIsBounded()
+{
+    QFETCH(qint64, padding);
+    QFETCH(bool, announced);
+    QFETCH(bool, shown);
+
+    QCOMPARE(CoverLoader::maxCoverBytes(), qint64(20) * 1024 * 1024);
+    CoverLoader::setMaxCoverBytesForTesting(1024 * 1024);
+    // A PNG ends at its last chunk: the padding leaves it decodable, only its size counts.
+    const QByteArray png = encoded(solid(QSize(60, 60), Qt::red));
+    Response cover = Response::bytes(png, "image/png");
+    cover.paddingBytes = padding;
+    cover.announceLength = announced;
+    server->setRoute("/cover.png", cover);
+    const QString address = server->url("/cover.png").toString();
+
+    TrackItemWidget row(trackOf("Song", address));
+    QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 20000);
+    QCOMPARE(server->requestCount("/cover.png"), 1);
+    if (shown) {
+        QVERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::red));
+        return;
+    }
+    QVERIFY(isPlaceholder(coverOf(row)));
+    // Cut off near the bound, far from the whole.
+    const qint64 whole = png.size() + padding;
+    QVERIFY2(server->bodyBytesSent() < whole / 4,
+             qPrintable(QString::number(server->bodyBytesSent())));
+    // Remembered as a failure: a later row does not fetch it again.
+    TrackItemWidget later(trackOf("Later", address));
+    QVERIFY(fetchEnded(address));
+    QVERIFY(isPlaceholder(coverOf(later)));
+    QCOMPARE(server->requestCount("/cover.png"), 1);
+}
+
+void TrackItemWidgetTest::onlyHttpCoversAreFetched_data()
+{
+    // %1: the path of a real PNG file
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("file URL") << "file://%1";
+    QTest::newRow("file URL, upper case") << "FILE://%1";
+    QTest::newRow("resource URL") << "qrc:/icon/image/converting.png";
+    QTest::newRow("data URL") << "data:image/png;base64,%2";
+    QTest::newRow("http without a host") << "http:%1";
+    QTest::newRow("scheme starting with http") << "httpx://127.0.0.1/cover.png";
+    // %3: an http address that redirects to the file URL
+    QTest::newRow("redirect to a file URL") << "%3";
+}
+
+void TrackItemWidgetTest::onlyHttpCoversAreFetched()
+{
+    QFETCH(QString, address);
+    const QByteArray png = encoded(solid(QSize(60, 60), Qt::red));
+    const QString path = files->filePath("red.png");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(png);
+    file.close();
+    QVERIFY(!QPixmap(":/icon/image/converting.png").isNull());
+    Response moved = Response::withStatus(302);
+    moved.headers << qMakePair(QByteArray("Location"), QUrl::fromLocalFile(path).toEncoded());
+    server->setRoute("/moved.png", moved);
+    address.replace("%1", path)
+        .replace("%2", QString::fromLatin1(png.toBase64()))
+        .replace("%3", server->url("/moved.png").toString());
+
+    // The loader itself refuses it, whoever asks...
+    bool delivered = false;
+    QPixmap got;
+    CoverLoader::instance()->load(address, 10000, this, [&](const QPixmap &cover) {
+        delivered = true;
+        got = cover;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(delivered, 20000);
+    QVERIFY(got.isNull());
+    // ... and a row given it keeps the placeholder.
+    TrackItemWidget row(trackOf("Song", address));
+    row.setCover(address);
+    QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
+    QVERIFY(isPlaceholder(coverOf(row)));
 }
 
 void TrackItemWidgetTest::silentServerIsAbandoned()

@@ -1,3 +1,4 @@
+#include "lists/coverloader.h"
 #include "lists/trackrowwidget.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/testenvironment.h"
@@ -23,6 +24,8 @@
 namespace {
 
 const QString NoteStyle = "font-size: 30px; background: #f0f0f0;";
+const qint64 CoverBound = 1024 * 1024; // lowered for the test
+const qint64 BigPadding = 64 * 1024 * 1024;
 
 QByteArray pngOfSize(const QSize &size)
 {
@@ -82,6 +85,13 @@ void TrackRowWidgetTest::initTestCase()
     server.setRoute("/c.png", TestHttpServer::Response::bytes(pngOfSize({200, 100}), "image/png"));
     server.setRoute("/broken.png",
                     TestHttpServer::Response::bytes("not an image at all", "image/png"));
+    // Decodable whatever their size: a PNG ends at its last chunk.
+    TestHttpServer::Response big =
+        TestHttpServer::Response::bytes(pngOfSize({200, 100}), "image/png");
+    big.paddingBytes = BigPadding;
+    server.setRoute("/big.png", big);
+    big.announceLength = false;
+    server.setRoute("/big-unannounced.png", big);
 }
 
 void TrackRowWidgetTest::init()
@@ -95,6 +105,7 @@ void TrackRowWidgetTest::init()
 
 void TrackRowWidgetTest::cleanup()
 {
+    CoverLoader::setMaxCoverBytesForTesting(0);
     QDesktopServices::unsetUrlHandler("file");
     row.reset();
     dir.reset();
@@ -152,6 +163,12 @@ void TrackRowWidgetTest::cover_data()
         << "HTTP://127.0.0.1:%1/c.png" << false << QSize() << 0;
     QTest::newRow("local image") << "%2/local.png" << false << QSize(30, 60) << 0;
     QTest::newRow("missing local file") << "%2/missing.png" << false << QSize() << 0;
+    QTest::newRow("file URL of a local image") << "file://%2/local.png" << false << QSize() << 0;
+    QTest::newRow("local image over the size bound") << "%2/big-local.png" << false << QSize() << 0;
+    QTest::newRow("download over the size bound")
+        << "http://127.0.0.1:%1/big.png" << true << QSize() << 1;
+    QTest::newRow("download over the size bound, unannounced")
+        << "http://127.0.0.1:%1/big-unannounced.png" << true << QSize() << 1;
 }
 
 void TrackRowWidgetTest::cover()
@@ -165,7 +182,13 @@ void TrackRowWidgetTest::cover()
     QVERIFY(local.open(QIODevice::WriteOnly));
     local.write(pngOfSize({40, 80}));
     local.close();
+    QFile big(dir->filePath("big-local.png"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(pngOfSize({40, 80}) + QByteArray(CoverBound, ' '));
+    big.close();
 
+    CoverLoader::setMaxCoverBytesForTesting(CoverBound);
+    const qint64 sentBefore = server.bodyBytesSent();
     source.replace("%1", QString::number(server.port())).replace("%2", dir->path());
     row->setCoverUrl(source);
     // Local sources are decided before the call returns.
@@ -183,6 +206,10 @@ void TrackRowWidgetTest::cover()
         QCOMPARE(coverLabel()->styleSheet(), NoteStyle);
     }
     QCOMPARE(server.requestCount(), requests);
+    // A cover over the bound is cut off near it, far from its whole.
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 20000);
+    const qint64 sent = server.bodyBytesSent() - sentBefore;
+    QVERIFY2(sent < BigPadding / 4, qPrintable(QString::number(sent)));
 }
 
 enum class Target

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -98,6 +100,85 @@ int ffmpegChildren()
     return 0;
 #endif
 }
+
+// Answers one request with a cover of `total` bytes (a picture, then padding) as fast as
+// the client takes it, counting what went out, so a test can tell a transfer cut short from
+// one read to its end. Without an announced length the closed connection ends the body.
+class StreamingCoverServer : public QObject
+{
+public:
+    StreamingCoverServer(const QByteArray &picture, qint64 total, bool announceLength)
+        : picture(picture)
+        , total(total)
+        , announceLength(announceLength)
+    {
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *next = server.nextPendingConnection())
+                serve(next);
+        });
+    }
+
+    bool listen() { return server.listen(QHostAddress::LocalHost, 0); }
+    QString address() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/cover.jpg").arg(server.serverPort());
+    }
+    qint64 sent() const { return sentBytes; }
+    // The body's last byte went out, or the client went away.
+    bool ended() const { return done; }
+
+private:
+    void serve(QTcpSocket *next)
+    {
+        socket = next;
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this] {
+            request += socket->readAll();
+            if (!answering && request.contains("\r\n\r\n")) {
+                answering = true;
+                QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n"
+                                  "Connection: close\r\n";
+                if (announceLength)
+                    head += "Content-Length: " + QByteArray::number(total) + "\r\n";
+                socket->write(head + "\r\n");
+                writeMore();
+            }
+        });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+            if (answering)
+                sentBytes += bytes;
+            writeMore();
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this] { done = true; });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this] { done = true; });
+    }
+
+    void writeMore()
+    {
+        if (!answering || done)
+            return;
+        const QByteArray padding(64 * 1024, '\0');
+        while (queued < total && socket->bytesToWrite() < 256 * 1024) {
+            const QByteArray piece = queued < picture.size() ? picture : padding;
+            const qint64 size = qMin<qint64>(piece.size(), total - queued);
+            socket->write(piece.constData(), size);
+            queued += size;
+        }
+        if (queued >= total && socket->bytesToWrite() == 0)
+            socket->disconnectFromHost();
+    }
+
+    QTcpServer server;
+    QTcpSocket *socket = nullptr;
+    QByteArray request;
+    const QByteArray picture;
+    const qint64 total;
+    const bool announceLength;
+    bool answering = false;
+    bool done = false;
+    qint64 queued = 0;
+    qint64 sentBytes = 0;
+};
 
 QStringList coverFiles()
 {
@@ -195,6 +276,10 @@ private Q_SLOTS:
     void convertsWithRealFfmpeg();
     void brokenCoverStillConverts_data();
     void brokenCoverStillConverts();
+    void coverOutsideTheRulesIsLeftOut_data();
+    void coverOutsideTheRulesIsLeftOut();
+    void finalPlacement_data();
+    void finalPlacement();
     void failuresKeepTheInput_data();
     void failuresKeepTheInput();
     void cancelStopsPromptly_data();
@@ -272,6 +357,7 @@ void TranscodeWorkerTest::defaults()
     QCOMPARE(limits.startMs, 5000);
     QCOMPARE(limits.runMs, 300000);
     QCOMPARE(limits.coverMs, 30000);
+    QCOMPARE(limits.coverBytes, qint64(20 * 1000 * 1000));
     QVERIFY(!QFileInfo::exists(QCoreApplication::applicationDirPath() + "/bin/ffmpeg"));
     QCOMPARE(TranscodeWorker::ffmpegPath(), QString("ffmpeg"));
 }
@@ -396,34 +482,36 @@ void TranscodeWorkerTest::finalNames_data()
     QTest::addColumn<bool>("hasMetadata");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("format");
-    QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QString>("expected");
 
+    // The " (n)" steps around names already taken are ExclusiveMove's (tst_exclusivemove),
+    // taken when the file is placed; finalPlacement checks the converter takes them.
     QTest::newRow("forbidden characters") << "dl.webm" << true << true << "a/b:c?d<e>f\"g\\h|i*j"
-                                          << "mp3" << QStringList() << "a_b_c_d_e_f_g_h_i_j.mp3";
+                                          << "mp3"
+                                          << "a_b_c_d_e_f_g_h_i_j.mp3";
     QTest::newRow("only blanks") << "dl.webm" << true << true << " \t  "
-                                 << "mp3" << QStringList() << "download.mp3";
-    QTest::newRow("250 characters") << "dl.webm" << true << true << QString(250, 'x') << "mp3"
-                                    << QStringList() << QString(200, 'x') + ".mp3";
+                                 << "mp3"
+                                 << "download.mp3";
+    QTest::newRow("250 characters")
+        << "dl.webm" << true << true << QString(250, 'x') << "mp3" << QString(200, 'x') + ".mp3";
     QTest::newRow("no half surrogate pair")
         << "dl.webm" << true << true << QString(199, 'x') + "\U0001F600" + QString(9, 'y') << "mp3"
-        << QStringList() << QString(199, 'x') + ".mp3";
+        << QString(199, 'x') + ".mp3";
     QTest::newRow("whitespace runs") << "dl.webm" << true << true << "  Two \t\n  Words  "
-                                     << "mp3" << QStringList() << "Two Words.mp3";
+                                     << "mp3"
+                                     << "Two Words.mp3";
     QTest::newRow("no metadata: input's name") << "my.track.webm" << true << false << "Ignored"
-                                               << "flac" << QStringList() << "my.track.flac";
+                                               << "flac"
+                                               << "my.track.flac";
     QTest::newRow("empty title: input's name") << "dl.webm" << true << true << ""
-                                               << "wav" << QStringList() << "dl.wav";
-    QTest::newRow("first collision") << "dl.webm" << true << true << "Song"
-                                     << "mp3" << QStringList{"Song.mp3"} << "Song (1).mp3";
-    QTest::newRow("second collision")
-        << "dl.webm" << true << true << "Song"
-        << "mp3" << QStringList{"Song.mp3", "Song (1).mp3"} << "Song (2).mp3";
-    QTest::newRow("dotted title collision")
-        << "dl.webm" << true << true << "Mr. Blue"
-        << "m4a" << QStringList{"Mr. Blue.m4a"} << "Mr. Blue (1).m4a";
+                                               << "wav"
+                                               << "dl.wav";
+    QTest::newRow("dotted title") << "dl.webm" << true << true << "Mr. Blue"
+                                  << "m4a"
+                                  << "Mr. Blue.m4a";
     QTest::newRow("final is the input") << "Song.mp3" << false << true << "Song"
-                                        << "mp3" << QStringList() << "Song.mp3";
+                                        << "mp3"
+                                        << "Song.mp3";
 }
 
 void TranscodeWorkerTest::finalNames()
@@ -433,14 +521,11 @@ void TranscodeWorkerTest::finalNames()
     QFETCH(bool, hasMetadata);
     QFETCH(QString, title);
     QFETCH(QString, format);
-    QFETCH(QStringList, existing);
     QFETCH(QString, expected);
 
     const QString input = scratch->filePath("work/" + inputName);
     QVERIFY(QFile(input).open(QIODevice::WriteOnly));
     const QDir target(scratch->filePath(intoOutput ? "out" : "work"));
-    for (const QString &name : existing)
-        QVERIFY(QFile(target.filePath(name)).open(QIODevice::WriteOnly));
     TrackMetadata metadata;
     metadata.title = title;
     QCOMPARE(TranscodeWorker::finalPathFor(input, intoOutput ? target.path() : QString(), format,
@@ -450,33 +535,65 @@ void TranscodeWorkerTest::finalNames()
 
 void TranscodeWorkerTest::downloadCover_data()
 {
-    QTest::addColumn<QString>("route"); // empty: no address at all
+    // A route of the server, "file:" or "data:" for such an address of the same picture, or
+    // empty for no address at all.
+    QTest::addColumn<QString>("route");
     QTest::addColumn<bool>("intoFolder");
+    QTest::addColumn<qint64>("overLimit"); // the byte limit is the cover's size minus this
     QTest::addColumn<bool>("expected");
-    QTest::newRow("picture") << "/cover.jpg" << false << true;
-    QTest::newRow("no address") << "" << false << false;
-    QTest::newRow("not found") << "/missing.jpg" << false << false;
-    QTest::newRow("empty answer") << "/empty.jpg" << false << false;
-    QTest::newRow("file cannot be created") << "/cover.jpg" << true << false;
+    QTest::newRow("picture") << "/cover.jpg" << false << qint64(-1) << true;
+    QTest::newRow("no address") << "" << false << qint64(-1) << false;
+    QTest::newRow("not found") << "/missing.jpg" << false << qint64(-1) << false;
+    QTest::newRow("empty answer") << "/empty.jpg" << false << qint64(-1) << false;
+    QTest::newRow("file cannot be created") << "/cover.jpg" << true << qint64(-1) << false;
+    QTest::newRow("exactly at the limit") << "/cover.jpg" << false << qint64(0) << true;
+    QTest::newRow("a byte over the limit") << "/cover.jpg" << false << qint64(1) << false;
+    QTest::newRow("file address") << "file:" << false << qint64(-1) << false;
+    QTest::newRow("data address") << "data:" << false << qint64(-1) << false;
+    QTest::newRow("redirect to a file address") << "/to-file" << false << qint64(-1) << false;
 }
 
 void TranscodeWorkerTest::downloadCover()
 {
     QFETCH(QString, route);
     QFETCH(bool, intoFolder);
+    QFETCH(qint64, overLimit);
     QFETCH(bool, expected);
+    const auto restore = qScopeGuard([] { TranscodeWorker::setLimitsForTesting({}); });
+    if (overLimit >= 0) {
+        TranscodeWorker::Limits limits;
+        limits.coverBytes = cover.size() - overLimit;
+        TranscodeWorker::setLimitsForTesting(limits);
+    }
+    const QString picture = QUrl::fromLocalFile(assets->filePath("cover.jpg")).toString();
+    server->setRoute("/to-file", [&picture] {
+        Response moved = Response::withStatus(302);
+        moved.headers.append({"Location", picture.toUtf8()});
+        return moved;
+    }());
+    QString address;
+    if (route == "file:")
+        address = picture;
+    else if (route == "data:")
+        address = "data:image/jpeg;base64," + QString::fromLatin1(cover.toBase64());
+    else if (!route.isEmpty())
+        address = coverUrl(route);
+
     const QString path = scratch->filePath("cover.jpg");
     if (intoFolder)
         QVERIFY(QDir().mkpath(path));
-    QCOMPARE(TranscodeWorker::downloadCover(route.isEmpty() ? QString() : coverUrl(route), path),
-             expected);
+    QCOMPARE(TranscodeWorker::downloadCover(address, path), expected);
     if (expected) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), cover);
         QCOMPARE(server->lastRequest().header("User-Agent"),
                  QByteArray("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36"));
+    } else if (!intoFolder) {
+        QCOMPARE(QFileInfo(path).size(), 0); // no part of a picture to be taken for one
     }
+    if (route.endsWith(':'))
+        QCOMPARE(server->requestCount(), 0);
 }
 
 void TranscodeWorkerTest::convertsWithRealFfmpeg_data()
@@ -617,6 +734,128 @@ void TranscodeWorkerTest::brokenCoverStillConverts()
     const QJsonObject probed = MediaProbe(run.outputPath).json();
     QCOMPARE(probed.value("streams").toArray().size(), 1);
     QCOMPARE(tagsOf(probed).value("title"), QString("Tone: A/B"));
+}
+
+void TranscodeWorkerTest::coverOutsideTheRulesIsLeftOut_data()
+{
+    // "file": a file address of a real picture; "streamed" and "announced": a cover larger
+    // than the limit, its length unknown until the end, or announced up front.
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("file address") << "file";
+    QTest::newRow("over the limit, length unknown") << "streamed";
+    QTest::newRow("over the limit, length announced") << "announced";
+}
+
+// The track is converted and tagged as for a failed cover, only without a picture; a cover
+// over the limit is cut off as soon as that shows, not read to its end.
+void TranscodeWorkerTest::coverOutsideTheRulesIsLeftOut()
+{
+    QFETCH(QString, kind);
+    const auto restore = qScopeGuard([] { TranscodeWorker::setLimitsForTesting({}); });
+    TranscodeWorker::Limits limits;
+    limits.coverBytes = 256 * 1024;
+    TranscodeWorker::setLimitsForTesting(limits);
+
+    // A real picture at the front, so a cover read whole would be embedded.
+    constexpr qint64 kWhole = 64 * 1024 * 1024;
+    StreamingCoverServer streaming(cover, kWhole, kind == "announced");
+    QVERIFY(streaming.listen());
+    const QString address = kind == "file"
+                                ? QUrl::fromLocalFile(assets->filePath("cover.jpg")).toString()
+                                : streaming.address();
+
+    auto worker = std::make_unique<TranscodeWorker>();
+    worker->inputPath = copyTone(scratch->filePath("work/download.m4a"));
+    worker->format = "mp3";
+    worker->quality = "0";
+    worker->metadata = fullMetadata(address);
+    worker->hasMetadata = true;
+    worker->finalDirectory = scratch->filePath("out");
+    WorkerRun run(std::move(worker));
+    QVERIFY(run.waitFinished(60000));
+
+    QVERIFY(run.success);
+    QCOMPARE(run.coversAtFinish, QStringList());
+    QCOMPARE(run.progress, (QList<int>{75, 80, 90, 100}));
+    const QJsonObject probed = MediaProbe(run.outputPath).json();
+    QCOMPARE(probed.value("streams").toArray().size(), 1); // the audio alone
+    QCOMPARE(tagsOf(probed).value("title"), QString("Tone: A/B"));
+    if (kind != "file") {
+        // The client went away early: what the kernel's buffers took, not the whole.
+        QVERIFY(QTest::qWaitFor([&streaming] { return streaming.ended(); }, 30000));
+        QVERIFY2(streaming.sent() < kWhole / 2, qPrintable(QString::number(streaming.sent())));
+    }
+}
+
+void TranscodeWorkerTest::finalPlacement_data()
+{
+    QTest::addColumn<QStringList>("planted"); // "<kind>:<name>" in the output folder
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("free") << QStringList() << "Tone_ A_B.mp3";
+    QTest::newRow("first collision") << QStringList{"file:Tone_ A_B.mp3"} << "Tone_ A_B (1).mp3";
+    QTest::newRow("second collision")
+        << QStringList{"file:Tone_ A_B.mp3", "file:Tone_ A_B (1).mp3"} << "Tone_ A_B (2).mp3";
+    QTest::newRow("dangling link") << QStringList{"dangling:Tone_ A_B.mp3"} << "Tone_ A_B (1).mp3";
+    QTest::newRow("link to a file outside")
+        << QStringList{"outside:Tone_ A_B.mp3"} << "Tone_ A_B (1).mp3";
+}
+
+// The converted file takes the first name nothing bears, and leaves what bears the others
+// (and whatever a link points to) as it was.
+void TranscodeWorkerTest::finalPlacement()
+{
+    QFETCH(QStringList, planted);
+    QFETCH(QString, expected);
+    const QDir out(scratch->filePath("out"));
+    const QDir outside(scratch->filePath("outside"));
+    QVERIFY(QDir().mkpath(outside.path()));
+    const QString precious = outside.filePath("precious.mp3");
+    QVERIFY(QFile::copy(assets->filePath("tone.m4a"), precious));
+    for (const QString &entry : planted) {
+        const QString kind = entry.section(':', 0, 0);
+        const QString path = out.filePath(entry.section(':', 1));
+        if (kind == "file")
+            QVERIFY(QFile::copy(assets->filePath("tiny.wav"), path));
+        else
+            QVERIFY(
+                QFile::link(kind == "outside" ? precious : outside.filePath("planted.mp3"), path));
+    }
+    const auto state = [](const QDir &folder) {
+        QStringList entries;
+        for (const QFileInfo &info : folder.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                              QDir::System | QDir::NoDotAndDotDot,
+                                                          QDir::Name)) {
+            QFile file(info.filePath());
+            entries << info.fileName() + " -> " + info.symLinkTarget() + " " +
+                           (info.isSymLink() || !file.open(QIODevice::ReadOnly)
+                                ? QString()
+                                : QString::number(qHash(file.readAll())));
+        }
+        return entries;
+    };
+    const QStringList outBefore = state(out);
+    const QStringList outsideBefore = state(outside);
+
+    auto worker = std::make_unique<TranscodeWorker>();
+    worker->inputPath = copyTone(scratch->filePath("work/download.m4a"));
+    worker->format = "mp3";
+    worker->quality = "0";
+    worker->metadata = fullMetadata();
+    worker->hasMetadata = true;
+    worker->finalDirectory = out.path();
+    WorkerRun run(std::move(worker));
+    QVERIFY(run.waitFinished(60000));
+
+    QVERIFY(run.success);
+    QCOMPARE(run.outputPath, out.filePath(expected));
+    QVERIFY(!QFileInfo(run.outputPath).isSymLink());
+    QVERIFY(MediaProbe(run.outputPath).durationSeconds() > 1.5);
+    QCOMPARE(state(outside), outsideBefore);
+    QStringList outAfter = state(out);
+    outAfter.removeIf(
+        [&expected](const QString &entry) { return entry.startsWith(expected + " -> "); });
+    QCOMPARE(outAfter, outBefore);
+    QCOMPARE(QDir(scratch->filePath("work")).entryList(QDir::Files), QStringList());
 }
 
 void TranscodeWorkerTest::failuresKeepTheInput_data()

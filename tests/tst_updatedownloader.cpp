@@ -14,6 +14,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +118,51 @@ private:
     QStringList paths;
 };
 
+// Plain http on 127.0.0.1 that answers every request with a head without a length and then
+// a body of `bodyBytes` (endless when negative), 64 KiB every 20 ms, ended by closing.
+class UnannouncedOrigin : public QTcpServer
+{
+public:
+    qint64 bodyBytes = -1;
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/pkg").arg(serverPort())); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        auto received = std::make_shared<QByteArray>();
+        auto *pace = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(0);
+        const qint64 total = bodyBytes;
+        connect(pace, &QTimer::timeout, socket, [socket, pace, sent, total] {
+            const qint64 chunk = total < 0 ? 65536 : qMin<qint64>(65536, total - *sent);
+            if (chunk > 0) {
+                socket->write(QByteArray(chunk, 'u'));
+                *sent += chunk;
+            }
+            if (total >= 0 && *sent >= total) {
+                pace->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [socket, received, pace] {
+            received->append(socket->readAll());
+            if (pace->isActive() || !received->contains("\r\n\r\n"))
+                return;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                          "Connection: close\r\n\r\n");
+            pace->start(20);
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::errorOccurred, pace, &QTimer::stop);
+    }
+};
+
 QByteArray redirectTo(const QUrl &url)
 {
     return "HTTP/1.1 302 Found\r\nLocation: " + url.toEncoded() +
@@ -164,6 +210,8 @@ private Q_SLOTS:
     void largeBodyArrivesWithProgress();
     void failures_data();
     void failures();
+    void sizeLimit_data();
+    void sizeLimit();
     void redirectIsFollowed();
     void cancelDuringDrip();
     void cancelWhileNothingArrives_data();
@@ -235,6 +283,7 @@ void UpdateDownloaderTest::defaultLimits()
     const UpdateDownloader::Limits limits = UpdateDownloader::limits();
     QCOMPARE(limits.connectSendReceiveMs, 20000);
     QCOMPARE(limits.totalMs, 120000);
+    QCOMPARE(limits.maxBytes, qint64(64) * 1024 * 1024);
 }
 
 void UpdateDownloaderTest::largeBodyArrivesWithProgress()
@@ -301,6 +350,58 @@ void UpdateDownloaderTest::failures()
     QVERIFY(!run.result.canceled);
     QVERIFY(run.result.data.isEmpty());
     QVERIFY2(matches(run.result.errorMessage, error), qPrintable(run.result.errorMessage));
+}
+
+void UpdateDownloaderTest::sizeLimit_data()
+{
+    QTest::addColumn<bool>("announced");   // the head carries the body's length
+    QTest::addColumn<qint64>("bodyBytes"); // -1: a body that never ends
+    QTest::addColumn<bool>("accepted");
+    const qint64 limit = 256 * 1024;
+    QTest::newRow("announced over the limit") << true << limit + 1 << false;
+    QTest::newRow("announced at the limit") << true << limit << true;
+    QTest::newRow("unannounced, never ending") << false << qint64(-1) << false;
+    QTest::newRow("unannounced over the limit") << false << limit + 1 << false;
+    QTest::newRow("unannounced at the limit") << false << limit << true;
+}
+
+void UpdateDownloaderTest::sizeLimit()
+{
+    // Past the limit nothing more is read: a body that never ends ends at once, not by the
+    // total time, which is out of reach.
+    QFETCH(bool, announced);
+    QFETCH(qint64, bodyBytes);
+    QFETCH(bool, accepted);
+    const qint64 limit = 256 * 1024;
+    UpdateDownloader::Limits limits;
+    limits.maxBytes = limit;
+    UpdateDownloader::setLimitsForTesting(limits);
+
+    UnannouncedOrigin origin;
+    QUrl url;
+    if (announced) {
+        server.setRoute(QStringLiteral("/pkg"),
+                        Response::bytes(QByteArray(bodyBytes, 'a'),
+                                        QByteArrayLiteral("application/octet-stream")));
+        url = server.url(QStringLiteral("/pkg"));
+    } else {
+        origin.bodyBytes = bodyBytes;
+        QVERIFY(origin.listen(QHostAddress::LocalHost));
+        url = origin.url();
+    }
+
+    const Run run = download(url);
+    QVERIFY(!run.result.canceled);
+    if (accepted) {
+        QVERIFY2(run.result.success, qPrintable(run.result.errorMessage));
+        QCOMPARE(run.result.data.size(), bodyBytes);
+        QVERIFY(!UpdateDownloader::endedTooLarge(run.result));
+        return;
+    }
+    QVERIFY(!run.result.success);
+    QVERIFY(run.result.data.isEmpty());
+    QCOMPARE(run.result.errorMessage, UpdateDownloader::tooLargeMessage(limit));
+    QVERIFY(UpdateDownloader::endedTooLarge(run.result));
 }
 
 void UpdateDownloaderTest::redirectIsFollowed()

@@ -1,7 +1,9 @@
 #include "pipeline/toolpaths.h"
+#include "platform/updatedownloader.h"
 #include "tests/support/standintools.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
+#include "updater/updatesignature.h"
 #include "updater/ytdlpupdater.h"
 
 #include <QCoreApplication>
@@ -51,6 +53,17 @@ QString md5Of(const QByteArray &data)
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
 }
 
+QString sha256Of(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+// The maker's key pair and a stranger's, fixed so a failure can be replayed.
+const QByteArray kMakerSeed =
+    QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+const QByteArray kOtherSeed =
+    QByteArray::fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
+
 void writeTool(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -85,6 +98,12 @@ private Q_SLOTS:
     void compareVersions_data();
     void compareVersions();
     void invalidPackageMemory();
+    void unusableLocalToolIsRepaired_data();
+    void unusableLocalToolIsRepaired();
+    void signedReplies_data();
+    void signedReplies();
+    void oversizedPackage_data();
+    void oversizedPackage();
 
     void checkDecisions_data();
     void checkDecisions();
@@ -151,6 +170,8 @@ void YtDlpUpdaterTest::cleanup()
     server.reset();
     dir.reset();
     YtDlpUpdater::setTimingForTesting({});
+    UpdateDownloader::setLimitsForTesting({});
+    qunsetenv("SONORIFT_UPDATE_PUBLIC_KEY");
 }
 
 void YtDlpUpdaterTest::serveCheck(const QString &version, const QString &md5, bool withMd5)
@@ -197,6 +218,25 @@ void YtDlpUpdaterTest::compareVersions_data()
                                  << "0000.00.00" << -1;
     QTest::newRow("case-sensitive code units") << "a"
                                                << "B" << 1;
+    // Parts are numbers, not text: one digit less is not older.
+    QTest::newRow("two-digit month after one-digit") << "2025.10.01"
+                                                     << "2025.9.30" << 1;
+    QTest::newRow("two-digit day after one-digit") << "2025.10.10"
+                                                   << "2025.10.9" << 1;
+    QTest::newRow("leading zeros do not count") << "2025.10.01"
+                                                << "2025.10.1" << 0;
+    QTest::newRow("nightly build after its day") << "2025.10.01.232012"
+                                                 << "2025.10.01" << 1;
+    QTest::newRow("numbers beyond 64 bits") << "100000000000000000000000"
+                                            << "99999999999999999999999" << 1;
+    QTest::newRow("number then text by the number") << "2025.10.1rc"
+                                                    << "2025.9.30" << 1;
+    QTest::newRow("same number, text decides") << "2025.10.01b"
+                                               << "2025.10.01a" << 1;
+    QTest::newRow("text part after a number") << "2025.10.dev"
+                                              << "2025.10.99" << 1;
+    QTest::newRow("empty part before a number") << "2025..01"
+                                                << "2025.0.01" << -1;
 }
 
 void YtDlpUpdaterTest::compareVersions()
@@ -223,6 +263,229 @@ void YtDlpUpdaterTest::invalidPackageMemory()
     QVERIFY(YtDlpUpdater::isKnownInvalidPackage(v, QStringLiteral("abcdef")));
     YtDlpUpdater::forgetInvalidPackage(v, QStringLiteral("AbCdEf"));
     QVERIFY(!YtDlpUpdater::isKnownInvalidPackage(v, QStringLiteral("abcdef")));
+}
+
+void YtDlpUpdaterTest::unusableLocalToolIsRepaired_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("executable");
+    QTest::newRow("empty file") << QByteArray() << true;
+#ifndef Q_OS_WIN
+    QTest::newRow("not executable") << tool(QStringLiteral("2025.09.26")) << false;
+#endif
+    QTest::newRow("garbage bytes")
+        << QByteArray("\x7f\x01garbage\xff\xfe\x00\x13 not a program", 30) << true;
+    QTest::newRow("exits 1") << StandInTools::package("exit 1") << true;
+    QTest::newRow("prints no version") << tool(QStringLiteral("not-a-version")) << true;
+}
+
+void YtDlpUpdaterTest::unusableLocalToolIsRepaired()
+{
+    // A per-user copy that cannot tell its version counts as none at all, so the check
+    // runs and puts a working copy in its place.
+    QFETCH(QByteArray, content);
+    QFETCH(bool, executable);
+    writeTool(target, content);
+    if (!executable)
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QByteArray package = tool(QStringLiteral("2025.10.01"));
+    server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream"));
+    serveCheck(QStringLiteral("2025.10.01"), md5Of(package));
+
+    start();
+    QVERIFY(waitForEnd());
+    QCOMPARE(events, QStringList{QStringLiteral("finished 2025.10.01")});
+    QCOMPARE(server->requestCount(kCheckPath), 1);
+    QCOMPARE(contentOf(target), package);
+    QCOMPARE(run(target), QStringLiteral("2025.10.01"));
+}
+
+void YtDlpUpdaterTest::signedReplies_data()
+{
+    QTest::addColumn<QString>("key");       // the configured key: "maker", "none", "unusable"
+    QTest::addColumn<QString>("signer");    // "maker", "other", "random", "none"
+    QTest::addColumn<QString>("tampered");  // the field changed after signing, or ""
+    QTest::addColumn<bool>("withSha256");   // the reply carries "sha256"
+    QTest::addColumn<bool>("otherPackage"); // the signed sha256 is not the package's
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("logged"); // a line that must be in the log
+
+    const QString installed = QStringLiteral("finished 2025.10.01");
+    const QString refused = QStringLiteral("upToDate 2025.09.26");
+    const QString invalid = QStringLiteral("signature is invalid");
+    QTest::newRow("signed by the maker") << "maker"
+                                         << "maker"
+                                         << "" << true << false << installed << "";
+    QTest::newRow("no key configured") << "none"
+                                       << "none"
+                                       << "" << false << false << installed << "not authenticated";
+    QTest::newRow("no signature") << "maker"
+                                  << "none"
+                                  << "" << true << false << refused << "signature is missing";
+    QTest::newRow("random signature") << "maker"
+                                      << "random"
+                                      << "" << true << false << refused << invalid;
+    QTest::newRow("signed by another key") << "maker"
+                                           << "other"
+                                           << "" << true << false << refused << invalid;
+    QTest::newRow("version changed") << "maker"
+                                     << "maker"
+                                     << "version" << true << false << refused << invalid;
+    QTest::newRow("address changed") << "maker"
+                                     << "maker"
+                                     << "download_url" << true << false << refused << invalid;
+    QTest::newRow("md5 changed") << "maker"
+                                 << "maker"
+                                 << "md5" << true << false << refused << invalid;
+    QTest::newRow("sha256 changed") << "maker"
+                                    << "maker"
+                                    << "sha256" << true << false << refused << invalid;
+    QTest::newRow("no sha256") << "maker"
+                               << "maker"
+                               << "" << false << false << refused << "no valid sha256";
+    QTest::newRow("package is not the signed one")
+        << "maker"
+        << "maker"
+        << "" << true << true << "failed SHA-256 checksum mismatch"
+        << "SHA-256 mismatch";
+    QTest::newRow("unusable key") << "unusable"
+                                  << "maker"
+                                  << "" << true << false << refused << "key is unusable";
+}
+
+void YtDlpUpdaterTest::signedReplies()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, signer);
+    QFETCH(QString, tampered);
+    QFETCH(bool, withSha256);
+    QFETCH(bool, otherPackage);
+    QFETCH(QString, expected);
+    QFETCH(QString, logged);
+
+    if (key == QLatin1String("maker"))
+        qputenv("SONORIFT_UPDATE_PUBLIC_KEY",
+                UpdateSignature::publicKeyFromSeed(kMakerSeed).toBase64());
+    else if (key == QLatin1String("unusable"))
+        qputenv("SONORIFT_UPDATE_PUBLIC_KEY", "not//a=key");
+    const QByteArray old = tool(QStringLiteral("2025.09.26"));
+    writeTool(target, old);
+    const QByteArray package = tool(QStringLiteral("2025.10.01"));
+    server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream"));
+
+    // The fields as signed; a tampered one is then replaced in the reply alone.
+    QJsonObject fields{{QStringLiteral("version"), QStringLiteral("2025.10.01")},
+                       {QStringLiteral("download_url"), server->url(kPackagePath).toString()},
+                       {QStringLiteral("md5"), md5Of(package)},
+                       {QStringLiteral("sha256"),
+                        sha256Of(otherPackage ? QByteArray("another package") : package)}};
+    const QByteArray message =
+        UpdateSignature::message(fields.value(QStringLiteral("version")).toString(),
+                                 fields.value(QStringLiteral("download_url")).toString(),
+                                 fields.value(QStringLiteral("md5")).toString(),
+                                 fields.value(QStringLiteral("sha256")).toString());
+    QByteArray signature;
+    if (signer == QLatin1String("maker"))
+        signature = UpdateSignature::sign(kMakerSeed, message);
+    else if (signer == QLatin1String("other"))
+        signature = UpdateSignature::sign(kOtherSeed, message);
+    else if (signer == QLatin1String("random"))
+        signature = QCryptographicHash::hash("random", QCryptographicHash::Sha512);
+    if (!signature.isEmpty()) {
+        QCOMPARE(signature.size(), 64);
+        fields.insert(QStringLiteral("signature"), QString::fromLatin1(signature.toBase64()));
+    }
+    if (tampered == QLatin1String("version"))
+        fields.insert(tampered, QStringLiteral("2025.10.02"));
+    else if (tampered == QLatin1String("download_url"))
+        fields.insert(tampered, server->url(QStringLiteral("/elsewhere")).toString());
+    else if (tampered == QLatin1String("md5"))
+        fields.insert(tampered, md5Of("another package"));
+    else if (tampered == QLatin1String("sha256"))
+        fields.insert(tampered, sha256Of("another package"));
+    if (!withSha256)
+        fields.remove(QStringLiteral("sha256"));
+    server->setRoute(kCheckPath, Response::json(QJsonDocument(fields).toJson()));
+    server->setRoute(QStringLiteral("/elsewhere"),
+                     Response::bytes(package, "application/octet-stream"));
+
+    g_log.clear();
+    qInstallMessageHandler(captureMessage);
+    start();
+    bool ended = waitForEnd();
+    // A second check of the same run does not repeat the line about unauthenticated replies.
+    const QStringList first = events;
+    events.clear();
+    if (ended) {
+        start();
+        ended = waitForEnd();
+    }
+    qInstallMessageHandler(nullptr);
+    QVERIFY(ended);
+
+    QCOMPARE(first, QStringList{expected});
+    const bool install = expected.startsWith(QLatin1String("finished"));
+    QCOMPARE(contentOf(target), install ? package : old);
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
+    if (expected == QLatin1String("upToDate 2025.09.26"))
+        QCOMPARE(server->requestCount(kPackagePath) +
+                     server->requestCount(QStringLiteral("/elsewhere")),
+                 0);
+    if (!logged.isEmpty()) {
+        const QStringList lines = g_log.filter(logged);
+        QVERIFY2(!lines.isEmpty(), qPrintable(g_log.join(u'\n')));
+        if (key == QLatin1String("none"))
+            QCOMPARE(lines.size(), 1);
+    }
+    if (key != QLatin1String("none"))
+        QVERIFY(g_log.filter(QStringLiteral("not authenticated")).isEmpty());
+    if (!signature.isEmpty()) {
+        for (const QString &line : std::as_const(g_log))
+            QVERIFY2(!line.contains(QString::fromLatin1(signature.toBase64())), qPrintable(line));
+    }
+}
+
+void YtDlpUpdaterTest::oversizedPackage_data()
+{
+    QTest::addColumn<int>("overLimit");    // the package's size minus the limit
+    QTest::addColumn<bool>("workerFails"); // the worker gets a 500, so the fallback fetches
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("packageRequests");
+    QTest::newRow("worker: one byte over")
+        << 1 << false << "failed Update package is too large" << 1;
+    QTest::newRow("fallback: one byte over")
+        << 1 << true << "failed Update package is too large" << 2;
+    QTest::newRow("exactly the limit") << 0 << false << "finished 2025.10.01" << 1;
+}
+
+void YtDlpUpdaterTest::oversizedPackage()
+{
+    // A package larger than the limit is never taken, and never fetched again either.
+    QFETCH(int, overLimit);
+    QFETCH(bool, workerFails);
+    QFETCH(QString, expected);
+    QFETCH(int, packageRequests);
+
+    const QByteArray old = tool(QStringLiteral("2025.09.26"));
+    writeTool(target, old);
+    const QByteArray package = tool(QStringLiteral("2025.10.01"));
+    UpdateDownloader::Limits limits;
+    limits.maxBytes = package.size() - overLimit;
+    UpdateDownloader::setLimitsForTesting(limits);
+    serveCheck(QStringLiteral("2025.10.01"), md5Of(package));
+    auto served = std::make_shared<int>(0);
+    server->setHandler(kPackagePath, [served, package,
+                                      workerFails](const TestHttpServer::Request &) {
+        return ++*served == 1 && workerFails ? Response::withStatus(500)
+                                             : Response::bytes(package, "application/octet-stream");
+    });
+
+    start();
+    QVERIFY(waitForEnd());
+    QCOMPARE(events, QStringList{expected});
+    QCOMPARE(server->requestCount(kPackagePath), packageRequests);
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
+    QCOMPARE(contentOf(target), expected.startsWith(QLatin1String("finished")) ? package : old);
 }
 
 void YtDlpUpdaterTest::checkDecisions_data()

@@ -4,6 +4,8 @@
 #include "config/appconfig.h"
 #include "platform/updatedownloader.h"
 #include "platform/wininetdownloadresult.h"
+#include "updater/updatesignature.h"
+#include "updater/versionorder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -59,6 +61,36 @@ QSettings settings()
 QString md5Hex(const QByteArray &data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+QString sha256Hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+bool isHex(const QString &text, qsizetype length)
+{
+    if (text.size() != length)
+        return false;
+    for (const QChar c : text) {
+        if (!(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F'))
+            return false;
+    }
+    return true;
+}
+
+bool isInvalidPair(const QString &version, const QString &md5, const QString &storedVersion,
+                   const QString &storedMd5)
+{
+    return !version.isEmpty() && !md5.isEmpty() && storedVersion == version &&
+           storedMd5.compare(md5, Qt::CaseInsensitive) == 0;
+}
+
+// What "--version" printed: its first line, when that looks like a version at all.
+QString versionLine(const QByteArray &output)
+{
+    const QString line = QString::fromUtf8(output).trimmed().section(u'\n', 0, 0).trimmed();
+    return !line.isEmpty() && line.front() >= u'0' && line.front() <= u'9' ? line : QString();
 }
 
 QString fileMd5Hex(const QString &path)
@@ -129,6 +161,7 @@ void YtDlpUpdater::checkForUpdates(const QString &target, const QString &hint)
     probePathHint = hint;
     localVersion.clear();
     serverVersion.clear();
+    serverSha256.clear();
     versionProbePath.clear();
     cancelPending = false;
     cancelFlag->store(false);
@@ -142,6 +175,11 @@ void YtDlpUpdater::checkForUpdates(const QString &target, const QString &hint)
     qInfo().noquote() << "[YtDlpUpdater] Update target:" << targetPath;
     qInfo().noquote() << "[YtDlpUpdater] Version probe:" << versionProbePath;
     qInfo().noquote() << "[YtDlpUpdater] 开始检查更新，本地路径:" << versionProbePath;
+    if (AppConfig::updatePublicKey().isEmpty() && !unauthenticatedLogged) {
+        unauthenticatedLogged = true;
+        qWarning().noquote() << "[YtDlpUpdater] Update replies are not authenticated: this build "
+                                "has no update public key";
+    }
     probeLocalVersion();
 }
 
@@ -193,22 +231,42 @@ void YtDlpUpdater::probeLocalVersion()
     auto *process = new QProcess(this);
     auto *killTimer = new QTimer(process);
     killTimer->setSingleShot(true);
+    killTimer->setObjectName(QStringLiteral("probeKillTimer"));
     connect(killTimer, &QTimer::timeout, process, [process] {
         if (process->state() != QProcess::NotRunning)
             process->kill();
     });
     connect(process, &QProcess::finished, this,
-            [this, process, killTimer](int exitCode, QProcess::ExitStatus status) {
-                killTimer->stop();
-                process->deleteLater();
-                localVersion = (status == QProcess::NormalExit && exitCode == 0)
-                                   ? QString::fromUtf8(process->readAllStandardOutput()).trimmed()
-                                   : kNoVersion;
-                qInfo().noquote() << "[YtDlpUpdater] 本地版本:" << localVersion;
-                requestServerVersion(1);
+            [this, process](int exitCode, QProcess::ExitStatus status) {
+                const QString version = status == QProcess::NormalExit && exitCode == 0
+                                            ? versionLine(process->readAllStandardOutput())
+                                            : QString();
+                probeEnded(process, version);
             });
-    process->start(versionProbePath, {QStringLiteral("--version")}, QIODevice::ReadWrite);
+    // An empty, corrupt or non-executable file never starts, so it never finishes either:
+    // it counts as no version, and the update repairs it.
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            probeEnded(process, QString());
+    });
     killTimer->start(g_timing.probeKillMs);
+    process->start(versionProbePath, {QStringLiteral("--version")}, QIODevice::ReadWrite);
+}
+
+void YtDlpUpdater::probeEnded(QProcess *process, const QString &version)
+{
+    if (process->property("probeEnded").toBool())
+        return;
+    process->setProperty("probeEnded", true);
+    if (auto *killTimer = process->findChild<QTimer *>(QStringLiteral("probeKillTimer")))
+        killTimer->stop();
+    process->deleteLater();
+    if (version.isEmpty())
+        qWarning().noquote() << "[YtDlpUpdater] Local yt-dlp gave no version:"
+                             << process->errorString();
+    localVersion = version.isEmpty() ? kNoVersion : version;
+    qInfo().noquote() << "[YtDlpUpdater] 本地版本:" << localVersion;
+    requestServerVersion(1);
 }
 
 void YtDlpUpdater::requestServerVersion(int attempt)
@@ -249,43 +307,116 @@ void YtDlpUpdater::onServerReply(QNetworkReply *reply, int attempt)
         return;
     }
 
-    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
-    if (object.contains(QStringLiteral("error"))) {
-        emit updateFailed(object.value(QStringLiteral("error")).toString());
-        return;
+    CheckInputs inputs;
+    inputs.localVersion = localVersion;
+    inputs.publicKey = AppConfig::updatePublicKey();
+    {
+        const QSettings store = settings();
+        inputs.invalidVersion = store.value(invalidVersionKey()).toString();
+        inputs.invalidMd5 = store.value(invalidMd5Key()).toString();
     }
+    const QString probed = versionProbePath;
+    inputs.localMd5 = [probed] { return fileMd5Hex(probed); };
+    const CheckReply decision = evaluateCheckReply(reply->readAll(), inputs);
 
-    serverVersion = object.value(QStringLiteral("version")).toString().trimmed();
-    const QString downloadUrl = object.value(QStringLiteral("download_url")).toString();
-    const QString md5 = object.value(QStringLiteral("md5")).toString();
-    const bool newer = compareVersions(serverVersion, localVersion) > 0;
-
-    if (newer && isKnownInvalidPackage(serverVersion, md5)) {
-        qWarning().noquote() << "[YtDlpUpdater] Skipping known invalid package:" << serverVersion
-                             << md5;
+    switch (decision.action) {
+    case CheckReply::Action::ServerError:
+        emit updateFailed(decision.error);
+        return;
+    case CheckReply::Action::Refused:
+        qWarning().noquote() << "[YtDlpUpdater] Update reply refused:" << decision.why;
         emit upToDate(localVersion);
         return;
-    }
-    if (newer && !md5.isEmpty() &&
-        fileMd5Hex(versionProbePath).compare(md5, Qt::CaseInsensitive) == 0) {
+    case CheckReply::Action::KnownInvalid:
+        qWarning().noquote() << "[YtDlpUpdater] Skipping known invalid package:" << decision.version
+                             << decision.md5;
+        emit upToDate(localVersion);
+        return;
+    case CheckReply::Action::SameAsLocal:
         qWarning().noquote()
             << "[YtDlpUpdater] Server version is newer but package MD5 matches local file:"
-            << "server" << serverVersion << "local" << localVersion << "md5" << md5;
-        rememberInvalidPackage(serverVersion, md5);
+            << "server" << decision.version << "local" << localVersion << "md5" << decision.md5;
+        rememberInvalidPackage(decision.version, decision.md5);
         emit upToDate(localVersion);
         return;
+    case CheckReply::Action::Install:
+    case CheckReply::Action::UpToDate:
+        break;
     }
 
+    serverVersion = decision.version;
+    serverSha256 = decision.sha256;
     qInfo().noquote() << "[YtDlpUpdater] 服务器版本:" << serverVersion;
     qInfo().noquote() << "[YtDlpUpdater] 本地版本:  " << localVersion;
-    if (newer) {
+    if (decision.action == CheckReply::Action::Install) {
         qInfo().noquote() << "[YtDlpUpdater] 发现新版本，开始下载...";
         emit updateStarted(serverVersion);
-        downloadUpdateWithWinInet(downloadUrl, md5);
+        downloadUpdateWithWinInet(decision.downloadUrl, decision.md5);
     } else {
         qInfo().noquote() << "[YtDlpUpdater] 已是最新版本";
         emit upToDate(localVersion);
     }
+}
+
+YtDlpUpdater::CheckReply YtDlpUpdater::evaluateCheckReply(const QByteArray &body,
+                                                          const CheckInputs &inputs)
+{
+    CheckReply decision;
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    if (object.contains(QStringLiteral("error"))) {
+        decision.action = CheckReply::Action::ServerError;
+        decision.error = object.value(QStringLiteral("error")).toString();
+        return decision;
+    }
+
+    // The service signs the texts exactly as it sends them.
+    const QString version = object.value(QStringLiteral("version")).toString();
+    decision.version = version.trimmed();
+    decision.downloadUrl = object.value(QStringLiteral("download_url")).toString();
+    decision.md5 = object.value(QStringLiteral("md5")).toString();
+
+    if (!inputs.publicKey.isEmpty()) {
+        const auto refuse = [&decision](const char *why) {
+            decision.action = CheckReply::Action::Refused;
+            decision.why = QString::fromLatin1(why);
+            return decision;
+        };
+        const QByteArray key = UpdateSignature::decodePublicKey(inputs.publicKey);
+        if (key.size() != 32)
+            return refuse("the configured update public key is unusable, no update is accepted");
+        const QString signature = object.value(QStringLiteral("signature")).toString();
+        if (signature.isEmpty())
+            return refuse("the update reply's signature is missing");
+        const QString sha256 = object.value(QStringLiteral("sha256")).toString();
+        if (!isHex(sha256, 64))
+            return refuse("the update reply has no valid sha256");
+        const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+            signature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || decoded.decoded.size() != 64 ||
+            !UpdateSignature::verify(
+                key, UpdateSignature::message(version, decision.downloadUrl, decision.md5, sha256),
+                decoded.decoded))
+            return refuse("the update reply's signature is invalid");
+        decision.sha256 = sha256.toLower();
+    } else {
+        const QString sha256 = object.value(QStringLiteral("sha256")).toString();
+        if (isHex(sha256, 64))
+            decision.sha256 = sha256.toLower();
+    }
+
+    if (compareVersions(decision.version, inputs.localVersion) <= 0)
+        return decision; // UpToDate
+    if (isInvalidPair(decision.version, decision.md5, inputs.invalidVersion, inputs.invalidMd5)) {
+        decision.action = CheckReply::Action::KnownInvalid;
+        return decision;
+    }
+    if (!decision.md5.isEmpty() && inputs.localMd5 &&
+        inputs.localMd5().compare(decision.md5, Qt::CaseInsensitive) == 0) {
+        decision.action = CheckReply::Action::SameAsLocal;
+        return decision;
+    }
+    decision.action = CheckReply::Action::Install;
+    return decision;
 }
 
 void YtDlpUpdater::downloadUpdateWithWinInet(const QString &downloadUrl, const QString &md5)
@@ -302,6 +433,13 @@ void YtDlpUpdater::downloadUpdateWithWinInet(const QString &downloadUrl, const Q
                 cancelPending = false;
                 if (result.canceled) {
                     emit updateFailed(tr("Update canceled"));
+                    return;
+                }
+                // Fetching it again would only take as much once more.
+                if (UpdateDownloader::endedTooLarge(result)) {
+                    qWarning().noquote()
+                        << "[YtDlpUpdater] Update package refused:" << result.errorMessage;
+                    emit updateFailed(tr("Update package is too large"));
                     return;
                 }
                 if (!result.success) {
@@ -360,8 +498,16 @@ void YtDlpUpdater::downloadWithNetworkManager(const QString &downloadUrl, const 
     QTimer *totalTimer = armTimer("total");
 
     auto largest = std::make_shared<qint64>(0);
+    const qint64 maxBytes = UpdateDownloader::limits().maxBytes;
     connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, stallTimer, largest](qint64 received, qint64 total) {
+            [this, reply, stallTimer, largest, maxBytes](qint64 received, qint64 total) {
+                if (received > maxBytes || total > maxBytes) {
+                    // Also when the whole body came at once and the reply has finished.
+                    reply->setProperty("tooLarge", true);
+                    if (!reply->isFinished())
+                        reply->abort();
+                    return;
+                }
                 if (received > *largest) {
                     *largest = received;
                     stallTimer->start(g_timing.fallbackStallMs);
@@ -369,32 +515,39 @@ void YtDlpUpdater::downloadWithNetworkManager(const QString &downloadUrl, const 
                 if (total > 0)
                     emit updateProgress(int(received * 100 / total));
             });
-    connect(
-        reply, &QNetworkReply::finished, this, [this, reply, stallTimer, totalTimer, md5, newPath] {
-            stallTimer->stop();
-            totalTimer->stop();
-            if (currentReply == reply)
-                currentReply = nullptr;
-            reply->deleteLater();
-            if (reply->error() != QNetworkReply::NoError) {
-                const bool canceled = cancelPending;
-                cancelPending = false;
-                if (canceled) {
-                    emit updateFailed(tr("Update canceled"));
-                } else if (reply->property("timedOut").toBool()) {
-                    const QString which = reply->property("timeoutReason").toString();
-                    emit updateFailed(which == QLatin1String("stalled") ? tr("Download stalled")
-                                                                        : tr("Download timed out"));
-                } else {
-                    emit updateFailed(tr("Download error: ") + reply->errorString());
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, stallTimer, totalTimer, maxBytes, md5, newPath] {
+                stallTimer->stop();
+                totalTimer->stop();
+                if (currentReply == reply)
+                    currentReply = nullptr;
+                reply->deleteLater();
+                const bool tooLarge =
+                    reply->property("tooLarge").toBool() || reply->bytesAvailable() > maxBytes;
+                if (reply->error() != QNetworkReply::NoError || tooLarge) {
+                    const bool canceled = cancelPending;
+                    cancelPending = false;
+                    if (canceled) {
+                        emit updateFailed(tr("Update canceled"));
+                    } else if (tooLarge) {
+                        qWarning().noquote() << "[YtDlpUpdater] Update package refused:"
+                                             << UpdateDownloader::tooLargeMessage(maxBytes);
+                        emit updateFailed(tr("Update package is too large"));
+                    } else if (reply->property("timedOut").toBool()) {
+                        const QString which = reply->property("timeoutReason").toString();
+                        emit updateFailed(which == QLatin1String("stalled")
+                                              ? tr("Download stalled")
+                                              : tr("Download timed out"));
+                    } else {
+                        emit updateFailed(tr("Download error: ") + reply->errorString());
+                    }
+                    return;
                 }
-                return;
-            }
-            cancelPending = false;
-            QString error;
-            if (!installDownloadedData(reply->readAll(), newPath, md5, &error))
-                emit updateFailed(error);
-        });
+                cancelPending = false;
+                QString error;
+                if (!installDownloadedData(reply->readAll(), newPath, md5, &error))
+                    emit updateFailed(error);
+            });
     stallTimer->start(g_timing.fallbackStallMs);
     totalTimer->start(g_timing.fallbackTotalMs);
 }
@@ -414,6 +567,15 @@ bool YtDlpUpdater::installDownloadedData(const QByteArray &data, const QString &
         *error = tr("MD5 checksum mismatch");
         return false;
     }
+    if (!serverSha256.isEmpty()) {
+        const QString actualSha256 = sha256Hex(data);
+        if (actualSha256.compare(serverSha256, Qt::CaseInsensitive) != 0) {
+            qWarning().noquote() << "[YtDlpUpdater] SHA-256 mismatch, expected:" << serverSha256
+                                 << "actual:" << actualSha256;
+            *error = tr("SHA-256 checksum mismatch");
+            return false;
+        }
+    }
 
     const QString folder = QFileInfo(newPath).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -427,7 +589,8 @@ bool YtDlpUpdater::installDownloadedData(const QByteArray &data, const QString &
         *error = tr("Cannot write: ") + newPath;
         return false;
     }
-    if (file.write(data) != data.size() || !file.flush()) {
+    // On the disk before the swap, so a power loss cannot leave an empty tool behind.
+    if (file.write(data) != data.size() || !UpdateDownloader::syncToDisk(file)) {
         file.close();
         file.remove();
         *error = tr("Cannot write complete update: ") + newPath;
@@ -500,8 +663,8 @@ bool YtDlpUpdater::isKnownInvalidPackage(const QString &version, const QString &
     if (version.isEmpty() || md5.isEmpty())
         return false;
     const QSettings store = settings();
-    return store.value(invalidVersionKey()).toString() == version &&
-           store.value(invalidMd5Key()).toString().compare(md5, Qt::CaseInsensitive) == 0;
+    return isInvalidPair(version, md5, store.value(invalidVersionKey()).toString(),
+                         store.value(invalidMd5Key()).toString());
 }
 
 void YtDlpUpdater::rememberInvalidPackage(const QString &version, const QString &md5)
@@ -524,8 +687,7 @@ void YtDlpUpdater::forgetInvalidPackage(const QString &version, const QString &m
 
 int YtDlpUpdater::compareVersions(const QString &a, const QString &b)
 {
-    const int order = QString::compare(a, b, Qt::CaseSensitive);
-    return (order > 0) - (order < 0);
+    return VersionOrder::compare(a, b);
 }
 
 QString YtDlpUpdater::readToolVersion(const QString &path, int timeoutMs)
@@ -543,5 +705,5 @@ QString YtDlpUpdater::readToolVersion(const QString &path, int timeoutMs)
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return versionLine(process.readAllStandardOutput());
 }

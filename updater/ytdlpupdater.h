@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QByteArray;
@@ -13,7 +14,8 @@ class QNetworkReply;
 class QProcess;
 
 // Checks the maker's endpoint for a newer yt-dlp at start, downloads it, verifies it
-// against the checksum of the signed check reply and swaps it in through a ".bak" file.
+// against the checksums of the check reply (signed by the maker's key when the build has one)
+// and swaps it in through a ".bak" file.
 class YtDlpUpdater : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,35 @@ public:
         int probeKillMs = 8000;
     };
 
+    // What an update-check reply asks for.
+    struct CheckReply
+    {
+        enum class Action
+        {
+            Install,      // a newer package: download, check and swap it in
+            UpToDate,     // nothing newer, or no usable version in the reply
+            ServerError,  // the reply carries "error"
+            KnownInvalid, // this package already proved invalid
+            SameAsLocal,  // newer, but the checksum of the installed file: remember it as invalid
+            Refused,      // not signed by the configured key, or that key is unusable
+        };
+        Action action = Action::UpToDate;
+        QString why;     // Refused: the reason, for the log (never the signature itself)
+        QString error;   // ServerError: the reply's text
+        QString version; // trimmed
+        QString downloadUrl;
+        QString md5;
+        QString sha256; // when not empty, the package must have this SHA-256 as well
+    };
+    struct CheckInputs
+    {
+        QString localVersion;
+        QString publicKey;      // base64, as configured; empty: replies are not authenticated
+        QString invalidVersion; // the stored pair of a package that proved invalid
+        QString invalidMd5;
+        std::function<QString()> localMd5; // of the probed file; asked only when needed
+    };
+
     explicit YtDlpUpdater(QObject *parent = nullptr);
     ~YtDlpUpdater() override;
 
@@ -38,9 +69,13 @@ public:
     static bool isKnownInvalidPackage(const QString &version, const QString &md5);
     static void rememberInvalidPackage(const QString &version, const QString &md5);
     static void forgetInvalidPackage(const QString &version, const QString &md5);
+    // Dotted parts compared in turn: leading digits as numbers, the rest as text.
     static int compareVersions(const QString &a, const QString &b);
+    // The decision on a check reply's body; touches no file, setting or network.
+    static CheckReply evaluateCheckReply(const QByteArray &body, const CheckInputs &inputs);
 
-    // Blocking "--version" probe; empty on any failure.
+    // Blocking "--version" probe: the first line of the output when it starts with a digit;
+    // empty on any failure.
     static QString readToolVersion(const QString &path, int timeoutMs);
 
 signals:
@@ -58,6 +93,7 @@ private:
 
     void applyPendingUpdate();
     void probeLocalVersion();
+    void probeEnded(QProcess *process, const QString &version);
     void requestServerVersion(int attempt);
     void onServerReply(QNetworkReply *reply, int attempt);
     void downloadUpdateWithWinInet(const QString &downloadUrl, const QString &md5);
@@ -73,6 +109,8 @@ private:
     QString versionProbePath;
     QString localVersion;
     QString serverVersion;
+    QString serverSha256;
+    bool unauthenticatedLogged = false;
     QPointer<QNetworkReply> currentReply;
     std::shared_ptr<std::atomic_bool> cancelFlag;
     bool cancelPending = false;

@@ -627,5 +627,13 @@ Den neuen Stapel trotzdem starten? Sie werden dann abgebrochen.</translation>
         <source>Cannot replace exe</source>
         <translation>Programmdatei kann nicht ersetzt werden</translation>
     </message>
+    <message>
+        <source>Update package is too large</source>
+        <translation>Das Update-Paket ist zu groß</translation>
+    </message>
+    <message>
+        <source>SHA-256 checksum mismatch</source>
+        <translation>SHA-256-Prüfsumme stimmt nicht überein</translation>
+    </message>
 </context>
 </TS>

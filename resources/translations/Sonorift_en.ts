@@ -625,5 +625,13 @@ Start the new batch anyway? They will be cancelled when it starts.</translation>
         <source>Cannot replace exe</source>
         <translation>Cannot replace exe</translation>
     </message>
+    <message>
+        <source>Update package is too large</source>
+        <translation>Update package is too large</translation>
+    </message>
+    <message>
+        <source>SHA-256 checksum mismatch</source>
+        <translation>SHA-256 checksum mismatch</translation>
+    </message>
 </context>
 </TS>

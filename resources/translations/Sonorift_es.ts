@@ -627,5 +627,13 @@ Start the new batch anyway? They will be cancelled when it starts.</source>
         <source>Cannot replace exe</source>
         <translation>No se puede reemplazar el ejecutable</translation>
     </message>
+    <message>
+        <source>Update package is too large</source>
+        <translation>El paquete de actualización es demasiado grande</translation>
+    </message>
+    <message>
+        <source>SHA-256 checksum mismatch</source>
+        <translation>La suma de comprobación SHA-256 no coincide</translation>
+    </message>
 </context>
 </TS>

@@ -627,5 +627,13 @@ Démarrer quand même le nouveau lot ? Elles seront annulées à son démarrage.
         <source>Cannot replace exe</source>
         <translation>Impossible de remplacer l&apos;exécutable</translation>
     </message>
+    <message>
+        <source>Update package is too large</source>
+        <translation>Le paquet de mise à jour est trop volumineux</translation>
+    </message>
+    <message>
+        <source>SHA-256 checksum mismatch</source>
+        <translation>Somme de contrôle SHA-256 incorrecte</translation>
+    </message>
 </context>
 </TS>

@@ -627,5 +627,13 @@ Avviare comunque il nuovo lotto? Verranno annullati al suo avvio.</translation>
         <source>Cannot replace exe</source>
         <translation>Impossibile sostituire l&apos;eseguibile</translation>
     </message>
+    <message>
+        <source>Update package is too large</source>
+        <translation>Il pacchetto di aggiornamento è troppo grande</translation>
+    </message>
+    <message>
+        <source>SHA-256 checksum mismatch</source>
+        <translation>Checksum SHA-256 non corrispondente</translation>
+    </message>
 </context>
 </TS>

@@ -627,5 +627,13 @@ Start the new batch anyway? They will be cancelled when it starts.</source>
         <source>Cannot replace exe</source>
         <translation>実行ファイルを置き換えられません</translation>
     </message>
+    <message>
+        <source>Update package is too large</source>
+        <translation>更新パッケージが大きすぎます</translation>
+    </message>
+    <message>
+        <source>SHA-256 checksum mismatch</source>
+        <translation>SHA-256 チェックサムが一致しません</translation>
+    </message>
 </context>
 </TS>

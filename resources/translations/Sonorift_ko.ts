@@ -627,5 +627,13 @@ Start the new batch anyway? They will be cancelled when it starts.</source>
         <source>Cannot replace exe</source>
         <translation>실행 파일을 교체할 수 없습니다</translation>
     </message>
+    <message>
+        <source>Update package is too large</source>
+        <translation>업데이트 패키지가 너무 큽니다</translation>
+    </message>
+    <message>
+        <source>SHA-256 checksum mismatch</source>
+        <translation>SHA-256 체크섬이 일치하지 않습니다</translation>
+    </message>
 </context>
 </TS>

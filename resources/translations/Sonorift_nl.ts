@@ -627,5 +627,13 @@ Toch de nieuwe reeks starten? Ze worden geannuleerd zodra die begint.</translati
         <source>Cannot replace exe</source>
         <translation>Kan programmabestand niet vervangen</translation>
     </message>
+    <message>
+        <source>Update package is too large</source>
+        <translation>Het updatepakket is te groot</translation>
+    </message>
+    <message>
+        <source>SHA-256 checksum mismatch</source>
+        <translation>SHA-256-controlesom komt niet overeen</translation>
+    </message>
 </context>
 </TS>

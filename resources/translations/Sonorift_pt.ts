@@ -627,5 +627,13 @@ Iniciar o novo lote mesmo assim? Elas serão canceladas quando ele começar.</tr
         <source>Cannot replace exe</source>
         <translation>Não é possível substituir o executável</translation>
     </message>
+    <message>
+        <source>Update package is too large</source>
+        <translation>O pacote de atualização é grande demais</translation>
+    </message>
+    <message>
+        <source>SHA-256 checksum mismatch</source>
+        <translation>Checksum SHA-256 não confere</translation>
+    </message>
 </context>
 </TS>

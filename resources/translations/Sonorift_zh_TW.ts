@@ -627,5 +627,13 @@ Start the new batch anyway? They will be cancelled when it starts.</source>
         <source>Cannot replace exe</source>
         <translation>無法取代執行檔</translation>
     </message>
+    <message>
+        <source>Update package is too large</source>
+        <translation>更新套件過大</translation>
+    </message>
+    <message>
+        <source>SHA-256 checksum mismatch</source>
+        <translation>SHA-256 校驗碼不符</translation>
+    </message>
 </context>
 </TS>

@@ -88,6 +88,7 @@ void TestEnvironment::isolate()
     qunsetenv("SONORIFT_TOKEN_ENDPOINT_URL");
     qunsetenv("SONORIFT_REQUEST_SIGNING_KEY");
     qunsetenv("SONORIFT_UPDATE_CHECK_URL");
+    qunsetenv("SONORIFT_UPDATE_PUBLIC_KEY");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

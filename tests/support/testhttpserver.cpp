@@ -128,7 +128,8 @@ struct TestHttpServer::Connection
     qint64 contentLength = 0;
     Request request;
 
-    QByteArray body; // shared with the Response, written from position to end
+    QByteArray body;    // shared with the Response, written from position to end
+    char padByte = ' '; // fills the body after its stored part, up to end
     qint64 position = 0;
     qint64 end = 0;
     int dripChunk = 0;
@@ -307,6 +308,11 @@ int TestHttpServer::openConnections() const
     return int(m_connections.size());
 }
 
+qint64 TestHttpServer::bodyBytesSent() const
+{
+    return m_bodyBytesSent;
+}
+
 void TestHttpServer::acceptConnections()
 {
     while (m_server->hasPendingConnections()) {
@@ -437,12 +443,13 @@ void TestHttpServer::respond(QTcpSocket *socket, Response response)
 
     HeaderList &headers = response.headers;
     const bool explicitLength = hasHeader(headers, QByteArrayLiteral("Content-Length"));
+    const qint64 padding = qMax<qint64>(0, response.paddingBytes);
     qint64 first = 0;
-    qint64 end = response.body.size();
+    qint64 end = response.body.size() + padding;
     if (response.mode == Response::Mode::Normal && response.acceptRanges &&
-        response.status == 200 && !explicitLength) {
+        response.status == 200 && !explicitLength && response.announceLength) {
         headers.append({QByteArrayLiteral("Accept-Ranges"), QByteArrayLiteral("bytes")});
-        const qint64 total = response.body.size();
+        const qint64 total = end;
         const ByteRange range =
             parseRange(connection.request.header(QByteArrayLiteral("Range")), total);
         if (range.present && range.satisfiable) {
@@ -466,7 +473,7 @@ void TestHttpServer::respond(QTcpSocket *socket, Response response)
         head += header.first + ": " + header.second + "\r\n";
     if (!hasHeader(headers, QByteArrayLiteral("Content-Type")))
         head += "Content-Type: text/plain; charset=utf-8\r\n";
-    if (!explicitLength) {
+    if (!explicitLength && response.announceLength) {
         // A zero length would make HeadersThenHang a complete, empty answer.
         const qint64 length = response.mode == Response::Mode::HeadersThenHang
                                   ? qMax<qint64>(end - first, 1)
@@ -485,6 +492,7 @@ void TestHttpServer::respond(QTcpSocket *socket, Response response)
 
     connection.phase = Connection::Phase::Sending;
     connection.body = response.body;
+    connection.padByte = response.paddingByte;
     connection.position = first;
     connection.end = end;
     if (response.dripChunkBytes > 0 && first < end) {
@@ -507,8 +515,7 @@ void TestHttpServer::writeMore(QTcpSocket *socket)
         return;
     while (connection.position < connection.end && socket->bytesToWrite() < WriteHighWater) {
         const qint64 size = qMin(WriteSlice, connection.end - connection.position);
-        socket->write(connection.body.constData() + connection.position, size);
-        connection.position += size;
+        writeBody(socket, connection, size);
     }
     if (connection.position >= connection.end)
         finish(socket);
@@ -521,12 +528,28 @@ void TestHttpServer::dripNext(QTcpSocket *socket)
         return;
     Connection &connection = *found->second;
     const qint64 size = qMin<qint64>(connection.dripChunk, connection.end - connection.position);
-    socket->write(connection.body.constData() + connection.position, size);
-    connection.position += size;
+    writeBody(socket, connection, size);
     if (connection.position >= connection.end) {
         connection.dripTimer->stop();
         finish(socket);
     }
+}
+
+void TestHttpServer::writeBody(QTcpSocket *socket, Connection &connection, qint64 size)
+{
+    const qint64 stored = connection.body.size();
+    qint64 left = size;
+    if (connection.position < stored) {
+        const qint64 part = qMin(left, stored - connection.position);
+        socket->write(connection.body.constData() + connection.position, part);
+        connection.position += part;
+        left -= part;
+    }
+    if (left > 0) {
+        socket->write(QByteArray(left, connection.padByte));
+        connection.position += left;
+    }
+    m_bodyBytesSent += size;
 }
 
 void TestHttpServer::finish(QTcpSocket *socket)

@@ -64,6 +64,12 @@ public:
         // Answer "Range: bytes=N-", "bytes=N-M" and "bytes=-N" with 206 (only for 200
         // answers without an explicit Content-Length).
         bool acceptRanges = true;
+        // This many bytes of paddingByte follow the body, made while they are sent, so a
+        // huge answer needs no memory.
+        qint64 paddingBytes = 0;
+        char paddingByte = ' ';
+        // false: no Content-Length of the server's own; the body ends with the connection.
+        bool announceLength = true;
 
         static Response json(const QByteArray &body, int status = 200);
         static Response text(const QString &body, int status = 200);
@@ -103,6 +109,8 @@ public:
     void clearRequests();
     // Connections accepted and not yet closed by either side.
     int openConnections() const;
+    // Body bytes (padding included) handed to the sockets so far, over every answer.
+    qint64 bodyBytesSent() const;
 
 signals:
     void requestReceived(const TestHttpServer::Request &request);
@@ -116,6 +124,7 @@ private:
     void respond(QTcpSocket *socket, Response response);
     void writeMore(QTcpSocket *socket);
     void dripNext(QTcpSocket *socket);
+    void writeBody(QTcpSocket *socket, Connection &connection, qint64 size);
     void finish(QTcpSocket *socket);
     void forget(QTcpSocket *socket);
     Handler handlerFor(const QByteArray &method, const QString &path) const;
@@ -126,6 +135,7 @@ private:
     Handler m_fallback;
     QList<Request> m_requests;
     std::unordered_map<QTcpSocket *, std::unique_ptr<Connection>> m_connections;
+    qint64 m_bodyBytesSent = 0;
 };
 
 Q_DECLARE_METATYPE(TestHttpServer::Request)

@@ -3,9 +3,9 @@
 // exactly as it starts yt-dlp.exe and ffmpeg.exe. Copied under a name starting with
 // "ffmpeg" it plays ffmpeg, under any other name yt-dlp.
 //
-// As yt-dlp it reads the "-o" template and the query (the last argument) and behaves as
-// STANDIN_MODE says (a file named by STANDIN_MODE_FILE wins, so a test can change the mode
-// between runs of one job; a query containing "Silent" always means "nothing"):
+// As yt-dlp it reads the "-o" template ("%%" as "%") and the query (the last argument) and
+// behaves as STANDIN_MODE says (a file named by STANDIN_MODE_FILE wins, so a test can change
+// the mode between runs of one job; a query containing "Silent" always means "nothing"):
 //   audio            after STANDIN_DELAY seconds (and, with STANDIN_GATE set, once that
 //                    file exists), progress lines, then STANDIN_AUDIO copied to
 //                    "<folder>/<title>.mp3" and its "__FINAL_FILE__:" line
@@ -160,7 +160,9 @@ int ytDlp(const QString &self, const QStringList &arguments)
         if (arguments.at(i) == QLatin1String("-o"))
             outputTemplate = arguments.at(i + 1);
     const QString query = arguments.value(arguments.size() - 1);
-    const QDir dir = QFileInfo(outputTemplate).dir();
+    // As yt-dlp reads it: "%%" is a literal "%".
+    const QDir dir =
+        QFileInfo(outputTemplate.replace(QLatin1String("%%"), QLatin1String("%"))).dir();
     const QByteArray log = qgetenv("STANDIN_LOG");
     appendRecord(log, now() + ' ' + query.toUtf8() + '\n');
 
