@@ -273,8 +273,8 @@ void YtDlpUpdaterTest::unusableLocalToolIsRepaired_data()
 #ifndef Q_OS_WIN
     QTest::newRow("not executable") << tool(QStringLiteral("2025.09.26")) << false;
 #endif
-    QTest::newRow("garbage bytes")
-        << QByteArray("\x7f\x01garbage\xff\xfe\x00\x13 not a program", 30) << true;
+    static const char garbage[] = "\x7f\x01garbage\xff\xfe\x00\x13 not a program";
+    QTest::newRow("garbage bytes") << QByteArray(garbage, sizeof garbage - 1) << true;
     QTest::newRow("exits 1") << StandInTools::package("exit 1") << true;
     QTest::newRow("prints no version") << tool(QStringLiteral("not-a-version")) << true;
 }
