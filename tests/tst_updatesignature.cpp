@@ -21,18 +21,18 @@ struct Vector
 };
 
 // The group order L, little-endian.
-const QByteArray kOrder = QByteArray::fromHex(
-    "edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+const QByteArray kOrder =
+    QByteArray::fromHex("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
 // y = 2 has no x on the curve.
-const QByteArray kNotAPoint = QByteArray::fromHex(
-    "0200000000000000000000000000000000000000000000000000000000000000");
-const QByteArray kIdentity = QByteArray::fromHex(
-    "0100000000000000000000000000000000000000000000000000000000000000");
+const QByteArray kNotAPoint =
+    QByteArray::fromHex("0200000000000000000000000000000000000000000000000000000000000000");
+const QByteArray kIdentity =
+    QByteArray::fromHex("0100000000000000000000000000000000000000000000000000000000000000");
 // The identity again, as y = p + 1.
-const QByteArray kIdentityAbovePrime = QByteArray::fromHex(
-    "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
-const QByteArray kBasePoint = QByteArray::fromHex(
-    "5866666666666666666666666666666666666666666666666666666666666666");
+const QByteArray kIdentityAbovePrime =
+    QByteArray::fromHex("eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
+const QByteArray kBasePoint =
+    QByteArray::fromHex("5866666666666666666666666666666666666666666666666666666666666666");
 // OpenSSL reads a raw seed or key behind these DER headers (PKCS #8, SubjectPublicKeyInfo).
 const QByteArray kPrivateKeyHeader = QByteArray::fromHex("302e020100300506032b657004220420");
 const QByteArray kPublicKeyHeader = QByteArray::fromHex("302a300506032b6570032100");
@@ -112,9 +112,8 @@ void UpdateSignatureTest::initTestCase()
         const QList<QByteArray> fields = line.split(' ');
         QCOMPARE(fields.size(), 5);
         const QByteArray message = fields[3] == "-" ? QByteArray() : QByteArray::fromHex(fields[3]);
-        m_vectors.insert(fields[0],
-                         {QByteArray::fromHex(fields[1]), QByteArray::fromHex(fields[2]), message,
-                          QByteArray::fromHex(fields[4])});
+        m_vectors.insert(fields[0], {QByteArray::fromHex(fields[1]), QByteArray::fromHex(fields[2]),
+                                     message, QByteArray::fromHex(fields[4])});
     }
     for (const char *name :
          {"rfc8032-test-1", "rfc8032-test-2", "rfc8032-test-3", "rfc8032-test-1024"})
@@ -126,11 +125,11 @@ void UpdateSignatureTest::initTestCase()
         QVERIFY(space > 0);
         m_reply.insert(line.left(space), line.mid(space + 1));
     }
-    m_signedReply = {QByteArray::fromHex(m_reply.value("seed")),
-                     UpdateSignature::decodePublicKey(
-                         QString::fromLatin1(m_reply.value("public_key_base64"))),
-                     QByteArray::fromHex(m_reply.value("message")),
-                     QByteArray::fromHex(m_reply.value("signature"))};
+    m_signedReply = {
+        QByteArray::fromHex(m_reply.value("seed")),
+        UpdateSignature::decodePublicKey(QString::fromLatin1(m_reply.value("public_key_base64"))),
+        QByteArray::fromHex(m_reply.value("message")),
+        QByteArray::fromHex(m_reply.value("signature"))};
     QCOMPARE(m_signedReply.publicKey.size(), 32);
     QCOMPARE(m_signedReply.signature.size(), 64);
 }
@@ -142,8 +141,8 @@ void UpdateSignatureTest::vectors_data()
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("signature");
     for (auto it = m_vectors.cbegin(); it != m_vectors.cend(); ++it) {
-        QTest::newRow(it.key().constData()) << it->seed << it->publicKey << it->message
-                                            << it->signature;
+        QTest::newRow(it.key().constData())
+            << it->seed << it->publicKey << it->message << it->signature;
     }
 }
 
@@ -162,8 +161,9 @@ void UpdateSignatureTest::vectors()
 void UpdateSignatureTest::updateReply()
 {
     const QByteArray message = UpdateSignature::message(
-        QString::fromUtf8(m_reply.value("version")), QString::fromUtf8(m_reply.value("download_url")),
-        QString::fromUtf8(m_reply.value("md5")), QString::fromUtf8(m_reply.value("sha256")));
+        QString::fromUtf8(m_reply.value("version")),
+        QString::fromUtf8(m_reply.value("download_url")), QString::fromUtf8(m_reply.value("md5")),
+        QString::fromUtf8(m_reply.value("sha256")));
     QCOMPARE(message, m_signedReply.message);
     QCOMPARE(UpdateSignature::publicKeyFromSeed(m_signedReply.seed), m_signedReply.publicKey);
     QVERIFY(UpdateSignature::verify(m_signedReply.publicKey, message, m_signedReply.signature));
@@ -245,13 +245,12 @@ void UpdateSignatureTest::decodePublicKey_data()
 
     QTest::newRow("the reply's key") << replyKey << m_signedReply.publicKey;
     QTest::newRow("'+' and '/'") << fixedBase64 << fixed;
-    QTest::newRow("spaces around") << QStringLiteral("  ") + fixedBase64 + QStringLiteral("\n")
-                                   << fixed;
-    QTest::newRow("URL alphabet")
-        << QString(fixedBase64)
-               .replace(QLatin1Char('+'), QLatin1Char('-'))
-               .replace(QLatin1Char('/'), QLatin1Char('_'))
-        << QByteArray();
+    QTest::newRow("spaces around")
+        << QStringLiteral("  ") + fixedBase64 + QStringLiteral("\n") << fixed;
+    QTest::newRow("URL alphabet") << QString(fixedBase64)
+                                         .replace(QLatin1Char('+'), QLatin1Char('-'))
+                                         .replace(QLatin1Char('/'), QLatin1Char('_'))
+                                  << QByteArray();
     QTest::newRow("31 bytes") << QString::fromLatin1(fixed.chopped(1).toBase64()) << QByteArray();
     QTest::newRow("33 bytes") << QString::fromLatin1((fixed + 'x').toBase64()) << QByteArray();
     QTest::newRow("hex instead") << QString::fromLatin1(fixed.toHex()) << QByteArray();
@@ -294,11 +293,12 @@ void UpdateSignatureTest::agreesWithOpenssl()
         return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
                process.exitCode() == 0;
     };
-    const QStringList verifyArguments = {
-        QStringLiteral("pkeyutl"), QStringLiteral("-verify"), QStringLiteral("-rawin"),
-        QStringLiteral("-pubin"),  QStringLiteral("-inkey"),  publicPath,
-        QStringLiteral("-keyform"), QStringLiteral("DER"),    QStringLiteral("-in"),
-        messagePath,               QStringLiteral("-sigfile"), signaturePath};
+    const QStringList verifyArguments = {QStringLiteral("pkeyutl"),  QStringLiteral("-verify"),
+                                         QStringLiteral("-rawin"),   QStringLiteral("-pubin"),
+                                         QStringLiteral("-inkey"),   publicPath,
+                                         QStringLiteral("-keyform"), QStringLiteral("DER"),
+                                         QStringLiteral("-in"),      messagePath,
+                                         QStringLiteral("-sigfile"), signaturePath};
 
     const quint32 randomSeed = QRandomGenerator::system()->generate();
     QRandomGenerator random(randomSeed);
@@ -351,7 +351,8 @@ void UpdateSignatureTest::agreesWithOpenssl()
 void UpdateSignatureTest::benchmarkVerify()
 {
     bool allValid = true;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         allValid = UpdateSignature::verify(m_signedReply.publicKey, m_signedReply.message,
                                            m_signedReply.signature) &&
                    allValid;
