@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitize package test-package service bench fuzz screenshots lupdate clean windows test-windows
+.PHONY: all deps configure build run test test-sanitize package test-package service bench fuzz screenshots lupdate clean windows windows-installer test-windows
 
 all: build
 
@@ -80,6 +80,10 @@ fuzz: deps
 # source (cached in ~/.cache/sonorift-windows): a runnable folder in build-windows/Sonorift.
 windows:
 	tools/windows/build.sh build-windows $(JOBS) $(CMAKE_ARGS)
+
+# The Windows setup file build-windows/Sonorift-<version>-setup.exe (NSIS, per user, no admin).
+windows-installer:
+	tools/windows/installer.sh build-windows $(JOBS) $(CMAKE_ARGS)
 
 # The Windows test programs, run by ctest under Wine in a private prefix.
 test-windows:

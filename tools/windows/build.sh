@@ -2,7 +2,8 @@
 # `make windows`: Sonorift for 64-bit Windows, cross-built on Debian. Builds Qt for MinGW once
 # (tools/windows/build-qt.sh, cached outside the clone), then the program (Release, -Werror)
 # in <build>, and lays out a runnable folder in <build>/Sonorift: the program, its Qt and
-# MinGW DLLs, the plug-ins it loads, Qt's own catalogues and the empty tool folder bin\.
+# MinGW DLLs, the plug-ins it loads, Qt's own catalogues and the tool folder bin\ with the
+# program's static ffmpeg.exe (tools/windows/build-ffmpeg.sh, built once and cached).
 #   tools/windows/build.sh [build dir] [jobs] [extra cmake arguments...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -18,6 +19,7 @@ app=$build/Sonorift
 rm -rf "$app"
 mkdir -p "$app/bin" "$app/translations"
 cp "$build/app/sonorift.exe" "$app/"
+cp "$(tools/windows/build-ffmpeg.sh "$jobs" | tail -n1)" "$app/bin/ffmpeg.exe"
 for module in Core Gui Widgets Network Concurrent; do
     cp "$qt/bin/Qt6$module.dll" "$app/"
 done
