@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitize package test-package service bench fuzz screenshots lupdate clean windows windows-installer test-windows
+.PHONY: all deps configure build run test test-sanitize package test-package service bench fuzz screenshots lupdate clean windows windows-installer test-windows test-windows-e2e
 
 all: build
 
@@ -97,3 +97,9 @@ lupdate: configure
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The setup file installed under Wine, one album through the installed program's window,
+# then uninstalled. Uses the tool stand-in that `make test-windows` builds.
+test-windows-e2e:
+	setup=$$(tools/windows/installer.sh build-windows $(JOBS) $(CMAKE_ARGS) | tail -n1) && \
+	    tools/windows/e2e.sh "$$setup" build-windows-tests $(JOBS)

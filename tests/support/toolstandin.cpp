@@ -16,6 +16,11 @@
 //   foreign          no file, a final path naming STANDIN_FOREIGN (outside its folder)
 //   hang-with-child  writes its pid and a child's pid to STANDIN_PIDFILE, leaves a ".part"
 //                    file and waits for the child (which sleeps), as yt-dlp converting
+//   fetch            GETs STANDIN_AUDIO_URL with the query as "q", writes the answer, with
+//                    progress lines as it comes, to "<folder>/<title>.<the URL's suffix>"
+//                    (the title's Windows-forbidden characters in their full-width forms,
+//                    as yt-dlp names its files) and prints its "__FINAL_FILE__:" line; an
+//                    HTTP error is an error line and exit code 1
 // Every run is appended to STANDIN_LOG as "<ms since epoch> <query>", a finished audio run
 // also as "<ms> END <query>".
 //
@@ -36,13 +41,17 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSaveFile>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +162,59 @@ int ffmpeg(const QStringList &arguments)
     return 0;
 }
 
+QString titleOf(const QString &query)
+{
+    QString title = query;
+    if (title.startsWith(QLatin1String("ytsearch1:")))
+        title = title.mid(10);
+    const qsizetype dash = title.lastIndexOf(QLatin1String(" - "));
+    return dash >= 0 ? title.mid(dash + 3) : title;
+}
+
+int fetch(const QDir &dir, const QString &query)
+{
+    QUrl url(qEnvironmentVariable("STANDIN_AUDIO_URL"));
+    url.setQuery(QStringLiteral("q=") + QString::fromLatin1(QUrl::toPercentEncoding(query)));
+    say(QStringLiteral("[youtube] Extracting URL: ") + query);
+
+    QString name = titleOf(query);
+    for (QChar &c : name)
+        if (QStringLiteral("<>:\"/\\|?*").contains(c))
+            c = QChar(c.unicode() + 0xFEE0);
+    QFile file(dir.filePath(name + QLatin1Char('.') + QFileInfo(url.path()).suffix()));
+    if (!file.open(QIODevice::WriteOnly)) {
+        say(QStringLiteral("ERROR: cannot write ") + file.fileName(), stderr);
+        return 1;
+    }
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(url));
+    QEventLoop loop;
+    bool writeFailed = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        const QByteArray chunk = reply->readAll();
+        writeFailed = writeFailed || file.write(chunk) != chunk.size();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+                     [](qint64 received, qint64 total) {
+                         if (total > 0)
+                             say(QStringLiteral("[download] %1% of %2KiB")
+                                     .arg(100.0 * double(received) / double(total), 5, 'f', 1)
+                                     .arg(total / 1024));
+                     });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, reply, &QNetworkReply::abort);
+    loop.exec();
+    file.write(reply->readAll());
+    file.close();
+    if (reply->error() != QNetworkReply::NoError || writeFailed) {
+        say(QStringLiteral("ERROR: ") + reply->errorString(), stderr);
+        file.remove();
+        return 1;
+    }
+    say(QStringLiteral("__FINAL_FILE__:") + QDir::toNativeSeparators(file.fileName()));
+    return 0;
+}
+
 int ytDlp(const QString &self, const QStringList &arguments)
 {
     QString outputTemplate;
@@ -174,12 +236,7 @@ int ytDlp(const QString &self, const QStringList &arguments)
         mode = QStringLiteral("nothing");
 
     if (mode == QLatin1String("audio")) {
-        QString title = query;
-        if (title.startsWith(QLatin1String("ytsearch1:")))
-            title = title.mid(10);
-        const qsizetype dash = title.lastIndexOf(QLatin1String(" - "));
-        if (dash >= 0)
-            title = title.mid(dash + 3);
+        const QString title = titleOf(query);
         QThread::msleep(
             static_cast<unsigned long>(qEnvironmentVariable("STANDIN_DELAY").toDouble() * 1000));
         const QString gate = qEnvironmentVariable("STANDIN_GATE");
@@ -196,6 +253,12 @@ int ytDlp(const QString &self, const QStringList &arguments)
         say(QStringLiteral("__FINAL_FILE__:") + QDir::toNativeSeparators(file));
         appendRecord(log, now() + " END " + query.toUtf8() + '\n');
         return 0;
+    }
+    if (mode == QLatin1String("fetch")) {
+        const int code = fetch(dir, query);
+        if (code == 0)
+            appendRecord(log, now() + " END " + query.toUtf8() + '\n');
+        return code;
     }
     if (mode == QLatin1String("fresh-webm") || mode == QLatin1String("old-files")) {
         const bool old = mode == QLatin1String("old-files");
