@@ -364,7 +364,12 @@ void BatchTest::tokenEndpointDownAtStartThenUp()
     server->setRoute("/api/apple_token.php", Response::json("{\"token\": \"late-token\"}"));
     startBatch(kAlbum);
     QCOMPARE(server->requestCount("/api/apple_token.php"), 7);
-    QCOMPARE(server->lastRequest().header("Authorization"), QByteArray("Bearer late-token"));
+    // The album's own request: the rows may already be asking for their covers.
+    QByteArray albumAuthorization;
+    for (const TestHttpServer::Request &request : server->requests())
+        if (request.path == "/v1/catalog/us/albums/100")
+            albumAuthorization = request.header("Authorization");
+    QCOMPARE(albumAuthorization, QByteArray("Bearer late-token"));
     QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
                               window->form()->downloadedpage, 60000);
     QCOMPARE(QDir(output).entryList(QDir::Files).size(), 5);
