@@ -36,18 +36,7 @@ if [ -f "$prefix/.complete" ]; then
 fi
 
 "$here/install-deps.sh" >&2
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-# apt-get source needs a deb-src twin of the Debian entry.
-if ! apt-get source --print-uris ffmpeg >/dev/null 2>&1; then
-    for list in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$list" ] || continue
-        grep -q '^Types: deb$' "$list" || continue
-        twin=/etc/apt/sources.list.d/sonorift-src-$(basename "$list")
-        sed 's/^Types: deb$/Types: deb-src/' "$list" | "${sudo[@]}" tee "$twin" >/dev/null
-    done
-    "${sudo[@]}" apt-get update -qq
-fi
+"$here/enable-sources.sh" ffmpeg
 
 work=$cache/ffmpeg-$ffmpeg_version-src
 rm -rf "$work" "$prefix"

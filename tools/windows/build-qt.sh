@@ -14,18 +14,7 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-# apt-get source needs a deb-src twin of the Debian entry.
-if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
-    for list in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$list" ] || continue
-        grep -q '^Types: deb$' "$list" || continue
-        twin=/etc/apt/sources.list.d/sonorift-src-$(basename "$list")
-        sed 's/^Types: deb$/Types: deb-src/' "$list" | "${sudo[@]}" tee "$twin" >/dev/null
-    done
-    "${sudo[@]}" apt-get update -qq
-fi
+"$here/enable-sources.sh" qt6-base
 
 work=$cache/qt-$version-src
 rm -rf "$work" "$prefix"
