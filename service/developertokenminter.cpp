@@ -1,5 +1,7 @@
 #include "service/developertokenminter.h"
 
+#include "service/opensslptr.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,28 +22,6 @@ namespace {
 
 constexpr int kCoordinateBytes = 32; // P-256
 constexpr qsizetype kMaxKeyFileBytes = 64 * 1024;
-
-struct BioFree
-{
-    void operator()(BIO *bio) const { BIO_free(bio); }
-};
-struct PkeyFree
-{
-    void operator()(EVP_PKEY *pkey) const { EVP_PKEY_free(pkey); }
-};
-struct MdCtxFree
-{
-    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
-};
-struct EcdsaSigFree
-{
-    void operator()(ECDSA_SIG *sig) const { ECDSA_SIG_free(sig); }
-};
-
-using BioPtr = std::unique_ptr<BIO, BioFree>;
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
-using EcdsaSigPtr = std::unique_ptr<ECDSA_SIG, EcdsaSigFree>;
 
 // Without a callback OpenSSL would ask for a passphrase on the terminal.
 int refusePassphrase(char *, int, int, void *)

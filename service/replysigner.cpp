@@ -1,5 +1,6 @@
 #include "service/replysigner.h"
 
+#include "service/opensslptr.h"
 #include "updater/updatesignature.h"
 
 #include <QFile>
@@ -14,23 +15,6 @@ namespace {
 constexpr qsizetype kMaxKeyFileBytes = 64 * 1024;
 constexpr size_t kSignatureBytes = 64;
 constexpr size_t kPublicKeyBytes = 32;
-
-struct BioFree
-{
-    void operator()(BIO *bio) const { BIO_free(bio); }
-};
-struct PkeyFree
-{
-    void operator()(EVP_PKEY *pkey) const { EVP_PKEY_free(pkey); }
-};
-struct MdCtxFree
-{
-    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
-using BioPtr = std::unique_ptr<BIO, BioFree>;
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
 // Without a callback OpenSSL would ask for a passphrase on the terminal.
 int refusePassphrase(char *, int, int, void *)
