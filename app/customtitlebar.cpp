@@ -1,12 +1,13 @@
 #include "app/customtitlebar.h"
 
+#include "app/languagechoice.h"
 #include "links/linkmanager.h"
 #include "resources/resourcepaths.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -14,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStyle>
@@ -31,7 +31,6 @@ const QString kMenuStyle = QStringLiteral(
     "QMenu::item { padding: 10px 16px; border-radius: 6px; margin: 2px 4px; color: #334155; }"
     "QMenu::item:selected { background-color: #f1f5f9; color: #1e293b; }"
     "QMenu::separator { height: 1px; background: #e2e8f0; margin: 6px 8px; }");
-
 
 struct Language
 {
@@ -59,17 +58,10 @@ QList<Language> languages()
 
 CustomTitleBar::CustomTitleBar(QWidget *parent)
     : QWidget(parent)
-    , restartLauncher([](const QString &program, const QStringList &arguments) {
-        const bool started = QProcess::startDetached(program, arguments);
-        // Quit even when the new instance did not start.
-        QCoreApplication::quit();
-        return started;
-    })
 {
-    {
-        QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
-        currentLanguage = settings.value(QStringLiteral("language"), currentLanguage).toString();
-    }
+    // The language start-up installed, which on a first run comes from the system and
+    // need not be stored at all.
+    currentLanguage = LanguageChoice::inUse();
     qDebug().noquote() << "CustomTitleBar: 读取语言设置 =" << currentLanguage;
 
     setupBar();
@@ -141,14 +133,12 @@ void CustomTitleBar::setupBar()
         QStringLiteral("background-color: rgba(255,255,255,0.25); icon: url(%1);")
             .arg(ResourcePaths::titleBarIcon(QStringLiteral("minimize_hover"))),
         pressed);
-    maximizeButton =
-        makeControlButton(QStringLiteral("maximizeButton"),
-                          ResourcePaths::titleBarIcon(QStringLiteral("maximize")),
-                          QStringLiteral("background-color: rgba(255,255,255,0.25);"), pressed);
-    closeButton =
-        makeControlButton(QStringLiteral("closeButton"),
-                          ResourcePaths::titleBarIcon(QStringLiteral("close")),
-                          QStringLiteral("background-color: #e81123;"), QStringLiteral("#c50f1f"));
+    maximizeButton = makeControlButton(
+        QStringLiteral("maximizeButton"), ResourcePaths::titleBarIcon(QStringLiteral("maximize")),
+        QStringLiteral("background-color: rgba(255,255,255,0.25);"), pressed);
+    closeButton = makeControlButton(
+        QStringLiteral("closeButton"), ResourcePaths::titleBarIcon(QStringLiteral("close")),
+        QStringLiteral("background-color: #e81123;"), QStringLiteral("#c50f1f"));
 
     connect(minimizeButton, &QPushButton::clicked, this, &CustomTitleBar::minimizeClicked);
     connect(maximizeButton, &QPushButton::clicked, this, &CustomTitleBar::maximizeClicked);
@@ -210,9 +200,15 @@ void CustomTitleBar::setMaximized(bool maximized)
         maximized ? QStringLiteral("restore") : QStringLiteral("maximize"))));
 }
 
-void CustomTitleBar::setRestartLauncherForTesting(RestartLauncher launcher)
+void CustomTitleBar::setUnfinishedTracksSource(std::function<int()> source)
 {
-    restartLauncher = std::move(launcher);
+    unfinishedTracks = std::move(source);
+}
+
+void CustomTitleBar::checkLanguage(const QString &code)
+{
+    for (QAction *action : languageGroup->actions())
+        action->setChecked(action->data().toString() == code);
 }
 
 void CustomTitleBar::changeLanguage(QAction *action)
@@ -220,6 +216,20 @@ void CustomTitleBar::changeLanguage(QAction *action)
     const QString code = action->data().toString();
     if (code == currentLanguage)
         return;
+
+    const int unfinished = unfinishedTracks ? unfinishedTracks() : 0;
+    if (unfinished > 0) {
+        const auto answer = QMessageBox::question(
+            window(), tr("Change Language"),
+            tr("The new language takes effect after a restart, which stops the %1 downloads in "
+               "progress.\n\nRestart now?")
+                .arg(unfinished),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            checkLanguage(currentLanguage);
+            return;
+        }
+    }
     currentLanguage = code;
 
     {
@@ -233,13 +243,12 @@ void CustomTitleBar::changeLanguage(QAction *action)
     LinkManager::instance()->setLanguage(code);
     Q_EMIT languageChanged(code);
 
-    QMessageBox::information(window(), tr("Language Changed"),
-                             tr("Language has been changed.\n\nThe application will restart now."),
-                             QMessageBox::Ok);
-
-    if (restartLauncher)
-        restartLauncher(QCoreApplication::applicationFilePath(),
-                        QCoreApplication::arguments().mid(1));
+    // With downloads running the question above has said it all.
+    if (unfinished == 0)
+        QMessageBox::information(
+            window(), tr("Language Changed"),
+            tr("Language has been changed.\n\nThe application will restart now."), QMessageBox::Ok);
+    Q_EMIT restartRequested();
 }
 
 void CustomTitleBar::mousePressEvent(QMouseEvent *event)
@@ -255,15 +264,33 @@ void CustomTitleBar::mouseMoveEvent(QMouseEvent *event)
 {
     if (!dragging || !(event->buttons() & Qt::LeftButton))
         return;
-    if (maximized) {
-        // The main window restores itself; the cursor then holds the bar's centre.
-        Q_EMIT maximizeClicked();
-        dragOffset = QPoint(width() / 2, height() / 2);
-    }
     QWidget *top = window();
-    top->move(event->globalPosition().toPoint() - dragOffset);
-    // Wayland ignores move() and X11 window managers prefer to run the move themselves;
-    // once they have taken over, the rest of this drag is theirs.
+    const QPoint cursor = event->globalPosition().toPoint();
+    if (maximized) {
+        // Back to the normal size with the cursor on the centre of its bar. The window
+        // system applies the restore later, so the size is taken from the normal geometry
+        // and set together with the place.
+        const QRect normal = top->normalGeometry();
+        Q_EMIT maximizeClicked();
+        restoringSize = normal.isValid() ? normal.size() : top->size();
+        dragOffset = QPoint(restoringSize.width() / 2, height() / 2);
+        top->resize(restoringSize);
+        top->move(cursor - dragOffset);
+        event->accept();
+        return;
+    }
+    top->move(cursor - dragOffset);
+    // Wayland ignores move(): the compositor runs the rest of the drag. Elsewhere a system
+    // move started after a move() begins from a stale place and jumps.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return event->accept();
+    // Until the restored size has arrived, the compositor would keep the cursor where it
+    // was on the maximised window.
+    if (restoringSize.isValid()) {
+        if (top->size() != restoringSize)
+            return event->accept();
+        restoringSize = QSize();
+    }
     QWindow *handle = top->windowHandle();
     if (handle && handle->startSystemMove())
         dragging = false;
@@ -273,6 +300,7 @@ void CustomTitleBar::mouseMoveEvent(QMouseEvent *event)
 void CustomTitleBar::mouseReleaseEvent(QMouseEvent *event)
 {
     dragging = false;
+    restoringSize = QSize();
     event->accept();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -23,11 +23,6 @@ class CustomTitleBar : public QWidget
     Q_OBJECT
 
 public:
-    // Starts the new instance after a language change and asks this one to quit;
-    // returns whether the new instance started.
-    using RestartLauncher =
-        std::function<bool(const QString &program, const QStringList &arguments)>;
-
     explicit CustomTitleBar(QWidget *parent = nullptr);
     ~CustomTitleBar() override;
 
@@ -35,8 +30,9 @@ public:
     void setLogo(const QPixmap &pixmap);
     void setMaximized(bool maximized);
 
-    // Lets tests observe the restart without starting a process or quitting.
-    void setRestartLauncherForTesting(RestartLauncher launcher);
+    // How many tracks a restart would stop (running or waiting); a language change asks
+    // before it stops any.
+    void setUnfinishedTracksSource(std::function<int()> source);
 
 Q_SIGNALS:
     void minimizeClicked();
@@ -46,6 +42,8 @@ Q_SIGNALS:
     void helpClicked();
     void supportClicked();
     void languageChanged(const QString &langCode);
+    // A new language is stored: the window closes and starts the program again.
+    void restartRequested();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -58,6 +56,7 @@ private:
     void setupBar();
     void setupMenu();
     void changeLanguage(QAction *action);
+    void checkLanguage(const QString &code);
 
     QLabel *logoLabel = nullptr;
     QLabel *captionLabel = nullptr;
@@ -71,5 +70,7 @@ private:
     bool dragging = false;
     QPoint dragOffset{0, 0};
     bool maximized = false;
-    RestartLauncher restartLauncher;
+    // Set while a drag that restored a maximised window waits for the restored size.
+    QSize restoringSize;
+    std::function<int()> unfinishedTracks;
 };

@@ -12,6 +12,9 @@ namespace {
 
 const QString kRule = QString(40, QLatin1Char('='));
 
+// Chosen once at start-up; the language menu ticks it.
+QString languageInUse;
+
 } // namespace
 
 QString LanguageChoice::catalogPath(const QString &code)
@@ -70,6 +73,7 @@ bool LanguageChoice::install(QTranslator &translator, const QString &code)
         return false;
     }
     QCoreApplication::installTranslator(&translator);
+    languageInUse = code;
     qDebug().noquote() << "✓ Translation loaded successfully:" << code;
     return true;
 }
@@ -98,8 +102,20 @@ QString LanguageChoice::applyAtStartup(QTranslator &translator, QTranslator &qtT
     for (const QString &line : choice.log)
         qDebug().noquote() << line;
 
-    if (install(translator, choice.code))
-        installQtCatalogue(qtTranslator, choice.code);
+    QString code = choice.code;
+    if (!install(translator, code) && code != QLatin1String("en")) {
+        // Source texts are partly Chinese: without a catalogue the interface would mix two
+        // languages.
+        qDebug().noquote() << "Falling back to English";
+        code = QStringLiteral("en");
+        install(translator, code);
+    }
+    installQtCatalogue(qtTranslator, code);
     qDebug().noquote() << kRule;
-    return choice.code;
+    return code;
+}
+
+QString LanguageChoice::inUse()
+{
+    return languageInUse.isEmpty() ? QStringLiteral("en") : languageInUse;
 }

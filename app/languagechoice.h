@@ -22,8 +22,12 @@ public:
 
     // Reads the settings, logs the whole language block and installs the catalogue into
     // `translator`, and Qt's own texts (standard buttons) into `qtTranslator`; both must
-    // outlive the event loop. Returns the chosen code.
+    // outlive the event loop. A code without a usable catalogue gets the English one, so
+    // the interface is never half translated. Returns the code in use.
     static QString applyAtStartup(QTranslator &translator, QTranslator &qtTranslator);
+
+    // The code whose catalogue this process installed last, "en" before any was.
+    static QString inUse();
     static bool installQtCatalogue(QTranslator &qtTranslator, const QString &code);
 
     // Loads and installs the catalogue for `code`; logs and returns false when there is

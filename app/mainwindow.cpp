@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/customtitlebar.h"
+#include "app/frameborder.h"
 #include "app/frameresizer.h"
 #include "app/mainwindowform.h"
 #include "catalog/applemusicparser.h"
@@ -32,13 +33,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPen>
 #include <QPixmap>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -146,6 +147,9 @@ constexpr int kRowsPerTurn = 20;
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new MainWindowForm)
+    , restartLauncher([](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    })
 {
     queue = new DownloadQueue(this);
     ui->setupUi(this);
@@ -184,6 +188,11 @@ MainWindow::MainWindow(QWidget *parent)
     // Work folders of a run that crashed or was killed; never one a running instance uses.
     WorkFolder::removeAbandoned(outputDirectory());
     ui->editSavePath->setPlaceholderText(tr("Select output folder..."));
+    // The Browse button sits on the field's right end: its text stops short of it, so the
+    // end of a long path stays in view.
+    const int underButton = ui->editSavePath->geometry().right() - ui->btnBrowsePath->x() + 1;
+    if (underButton > 0)
+        ui->editSavePath->setTextMargins(0, 0, underButton + 8, 0);
 
     navigationGroup = new QButtonGroup(this);
     navigationGroup->setExclusive(true);
@@ -390,10 +399,22 @@ QString MainWindow::updateDownloadedStatus()
 void MainWindow::on_btnSettings_clicked()
 {
     SettingsDialog dialog(queue->limit(), this);
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    // Settings is a dialog, not a page: the sidebar goes back to the page that shows.
+    highlightShownPage();
+    if (result != QDialog::Accepted)
         return;
     queue->setLimit(dialog.maxConcurrent());
     qDebug().noquote() << "✅ 设置已更新为:" << queue->limit();
+}
+
+void MainWindow::highlightShownPage()
+{
+    QWidget *page = ui->stackedWidget->currentWidget();
+    QToolButton *button = page == ui->downloadingpage  ? ui->btnDownloading
+                          : page == ui->downloadedpage ? ui->btnDownloaded
+                                                       : ui->btnDownload;
+    button->setChecked(true);
 }
 
 void MainWindow::onBrowsePathClicked()
@@ -806,12 +827,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (queue->isRunning()) {
         const int count = queue->unfinishedCount();
-        const auto answer = QMessageBox::question(
-            this, tr("Downloads in Progress"),
-            tr("There are %1 downloads in progress.\n\nAre you sure you want to quit?\nAll active "
-               "downloads will be cancelled.")
-                .arg(count),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        const auto answer =
+            restartApproved
+                ? QMessageBox::Yes
+                : QMessageBox::question(this, tr("Downloads in Progress"),
+                                        tr("There are %1 downloads in progress.\n\nAre you sure "
+                                           "you want to quit?\nAll active "
+                                           "downloads will be cancelled.")
+                                            .arg(count),
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes) {
             event->ignore();
             return;
@@ -832,10 +856,11 @@ void MainWindow::onAboutClicked()
     QMessageBox box(this);
     box.setWindowTitle(tr("About Sonorift"));
     box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<h3>Quillon Sonorift - Apple Music Converter</h3>"
-                               "<p>Version 4.7.2</p>"
-                               "<p>Convert your entire music collection with one click!<br>"
-                               "Easily convert any audio format, unlock high-quality sound.</p>"));
+    box.setText(QStringLiteral("<h3>Quillon Sonorift - Apple Music Converter</h3><p>%1</p>"
+                               "<p>%2<br>%3</p>")
+                    .arg(tr("Version %1").arg(QStringLiteral(SONORIFT_VERSION)),
+                         tr("Convert your entire music collection with one click!"),
+                         tr("Easily convert any audio format, unlock high-quality sound.")));
     if (QFile::exists(ResourcePaths::logoIcon())) {
         const QPixmap logo(ResourcePaths::logoIcon());
         box.setIconPixmap(logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -931,6 +956,9 @@ void MainWindow::setUpFrame()
     connect(titleBar, &CustomTitleBar::helpClicked, this, &MainWindow::onHelpClicked);
     connect(titleBar, &CustomTitleBar::supportClicked, this, &MainWindow::onSupportClicked);
     connect(titleBar, &CustomTitleBar::languageChanged, this, &MainWindow::onLanguageChanged);
+    connect(titleBar, &CustomTitleBar::restartRequested, this, &MainWindow::restartForLanguage);
+    titleBar->setUnfinishedTracksSource(
+        [this] { return queue->isRunning() ? queue->unfinishedCount() : 0; });
     qDebug().noquote() << "自定义标题栏设置完成";
 
     // Rounded bottom corners of the window.
@@ -948,6 +976,7 @@ void MainWindow::setUpFrame()
     ui->downloadingpage->setStyleSheet(QLatin1String(kConvertingPageStyle));
     ui->scrollTrackList->setStyleSheet(QLatin1String(kTrackScrollStyle));
 
+    new FrameBorder(this); // owned by the window
     WindowFrame::applyNativeFrame(this);
 #ifndef Q_OS_WIN
     new FrameResizer(this); // owned by the window
@@ -985,6 +1014,43 @@ void MainWindow::onTitleBarClose()
     close();
 }
 
+void MainWindow::setRestartLauncherForTesting(RestartLauncher launcher)
+{
+    restartLauncher = std::move(launcher);
+}
+
+void MainWindow::restartForLanguage()
+{
+    // The new instance starts once this one has closed, its tools ended and its work
+    // folders gone, so the two never download side by side. The close must not end the
+    // event loop before the new instance has started.
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    restartApproved = true;
+    const bool closed = close();
+    restartApproved = false;
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
+    if (!closed)
+        return;
+
+    if (!restartLauncher(QCoreApplication::applicationFilePath(),
+                         QCoreApplication::arguments().mid(1))) {
+        qWarning().noquote() << "Restart failed: the new instance did not start";
+        QMessageBox::warning(nullptr, tr("Restart Failed"),
+                             tr("Sonorift could not start again. Please start it yourself: it "
+                                "will open in the language you chose."));
+    }
+    QCoreApplication::quit();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // The window system maximises and restores too (keyboard, snapping, its own menu).
+    if (event->type() == QEvent::WindowStateChange && titleBar)
+        titleBar->setMaximized(isMaximized());
+}
+
 void MainWindow::onHelpClicked()
 {
     LinkManager::instance()->openLink(QStringLiteral("support"), QStringLiteral("help"), this);
@@ -998,19 +1064,6 @@ void MainWindow::onSupportClicked()
 void MainWindow::onLanguageChanged(const QString &language)
 {
     qDebug().noquote() << "[MainWindow] 语言已切换为:" << language;
-}
-
-void MainWindow::paintEvent(QPaintEvent *event)
-{
-    QMainWindow::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(
-        QPen(QColor(0xd1, 0xd5, 0xdb), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    painter.drawLine(r.left(), r.top(), r.left(), r.bottom() - 8);
-    painter.drawLine(r.right(), r.top(), r.right(), r.bottom() - 8);
-    painter.drawLine(r.left() + 8, r.bottom(), r.right() - 8, r.bottom());
 }
 
 bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class AppleMusicParser;
@@ -32,6 +33,10 @@ public:
     ~MainWindow() override;
 
     // The form's widgets, for the classes and tests that drive the window.
+    // Starts the program again after a language change; returns whether it started.
+    using RestartLauncher =
+        std::function<bool(const QString &program, const QStringList &arguments)>;
+
     MainWindowForm *form() const { return ui; }
     QLabel *emptyStateText() const { return emptyStateLabel; }
     QLabel *emptyStatePicture() const { return emptyIconLabel; }
@@ -93,15 +98,22 @@ public:
     QLabel *parsingCard() const { return parsingStatusLabel; }
     QLabel *batchSummary() const { return batchSummaryLabel; }
 
+    // Lets tests see the restart of a language change without starting a process.
+    void setRestartLauncherForTesting(RestartLauncher launcher);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setUpFrame();
+    // Closes this instance, its downloads stopped, and then starts the new one.
+    void restartForLanguage();
+    // Checks the sidebar button of the page that is shown.
+    void highlightShownPage();
     void showUpdateDialog();
     void createEmptyState();
     // Shows the empty state of the Converting page while it has no rows and nothing
@@ -145,4 +157,7 @@ private:
     QPointer<LinkBatch> linkBatch;
     QLabel *emptyStateLabel = nullptr;
     QLabel *emptyIconLabel = nullptr;
+    RestartLauncher restartLauncher;
+    // The language change has already asked about stopping the downloads.
+    bool restartApproved = false;
 };

@@ -2,6 +2,7 @@
 
 #include "lists/coverloader.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -78,7 +79,8 @@ TrackItemWidget::TrackItemWidget(const TrackInfo &track, QWidget *parent)
     titleLabel->setText(info.title);
     artistLabel->setText(info.artist);
     loadDefaultCover();
-    statusLabel->setText(tr("等待下载…"));
+    statusText = tr("等待下载…");
+    showStatus();
 
     setCover(info.coverUrl);
 }
@@ -121,6 +123,9 @@ void TrackItemWidget::setupUi()
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    // The row's width comes from the page, never from a long status; see showStatus().
+    statusLabel->setSizePolicy(QSizePolicy::Ignored, statusLabel->sizePolicy().verticalPolicy());
+    statusLabel->installEventFilter(this);
     infoLayout->addWidget(statusLabel);
 
     m_progressBar = new QProgressBar(this);
@@ -141,7 +146,8 @@ void TrackItemWidget::retranslateUi()
     m_coverLabel->setText(QString());
     titleLabel->setText(tr("Song Title"));
     artistLabel->setText(tr("Artist Name"));
-    statusLabel->setText(tr("Waiting to download..."));
+    statusText = tr("Waiting to download...");
+    showStatus();
 }
 
 void TrackItemWidget::setTitle(const QString &text)
@@ -200,7 +206,8 @@ void TrackItemWidget::setProgress(int percent)
 
 void TrackItemWidget::setStatus(const QString &text)
 {
-    statusLabel->setText(text);
+    statusText = text;
+    showStatus();
 
     // Looked up on every call so that the rules follow a language change.
     if (text == tr("下载完成") || text == tr("下载失败") || text.contains(tr("失败")) ||
@@ -220,7 +227,26 @@ void TrackItemWidget::setProgressVisible(bool visible)
 
 QString TrackItemWidget::status() const
 {
-    return statusLabel->text();
+    return statusText;
+}
+
+bool TrackItemWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The label's width follows the row and the progress bar beside it.
+    if (watched == statusLabel && event->type() == QEvent::Resize)
+        showStatus();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TrackItemWidget::showStatus()
+{
+    // A failure reason can be a long line of yt-dlp's: it ends in "…" at the edge of the
+    // row and is shown whole as the tooltip.
+    const QString line = QString(statusText).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString shown = statusLabel->fontMetrics().elidedText(
+        line, Qt::ElideRight, statusLabel->contentsRect().width());
+    statusLabel->setText(shown);
+    statusLabel->setToolTip(shown == statusText ? QString() : statusText);
 }
 
 int TrackItemWidget::coverTimeout()

@@ -39,10 +39,15 @@ public:
     static int coverTimeout();
     static void setCoverTimeoutForTesting(int ms);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setupUi();
     void retranslateUi();
     void loadDefaultCover();
+    // Puts the status on its label, on one line cut to the label's width.
+    void showStatus();
 
     QHBoxLayout *mainLayout = nullptr;
     QLabel *m_coverLabel = nullptr;
@@ -51,6 +56,7 @@ private:
     QLabel *artistLabel = nullptr;
     QLabel *statusLabel = nullptr;
     QProgressBar *m_progressBar = nullptr;
+    QString statusText; // as set; the label may show it shortened
     TrackInfo info;
     QString shownCover;   // the source on the label; empty for the default
     QString pendingCover; // the address being fetched for it

@@ -217,6 +217,18 @@ void TrackRowWidget::setupForm()
     ui->labelAlbum->setText(tr("Album"));
     ui->labelDuration->setText(tr("00:00"));
     ui->btnOpenFolder->setText(tr("Open"));
+    fitOpenButton();
+}
+
+void TrackRowWidget::fitOpenButton()
+{
+    // 60 px holds "Open"; a longer word widens the button rather than being cut at both
+    // ends. The size hint needs the style sheet's font and padding, hence the polish.
+    QPushButton *button = ui->btnOpenFolder;
+    button->ensurePolished();
+    const int width = qMax(button->minimumWidth(), button->sizeHint().width());
+    button->setMinimumWidth(width);
+    button->setMaximumWidth(width);
 }
 
 void TrackRowWidget::applyStyle()

@@ -47,6 +47,7 @@ private:
     struct Form;
 
     void setupForm();
+    void fitOpenButton();
     void applyStyle();
     void showCover(const QPixmap &pixmap);
     void showDefaultCover();

@@ -1,5 +1,6 @@
 // A whole batch in process: pasted links through the catalogue (local servers), the
 // download queue, a yt-dlp stand-in and ffmpeg (a stand-in on Windows), to files on disk.
+#include "app/customtitlebar.h"
 #include "app/mainwindow.h"
 #include "app/mainwindowform.h"
 #include "catalog/applemusictokenmanager.h"
@@ -21,9 +22,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -112,6 +115,8 @@ private Q_SLOTS:
     void emptyFolderFieldUsesMusicFolder();
     void secondStartDuringParsingIsRefused();
     void closingAsksAndEndsEveryJob();
+    void languageChangeWithDownloadsRunning_data();
+    void languageChangeWithDownloadsRunning();
 
 private:
     void startBatch(const QString &links);
@@ -146,6 +151,7 @@ void BatchTest::init()
     qputenv("STANDIN_FFMPEG_LOG", ffmpegLog.toUtf8());
     qputenv("STANDIN_DELAY", "0.2");
     qunsetenv("STANDIN_GATE");
+    QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift")).remove("language");
 
     server = new TestHttpServer(this);
     QVERIFY(server->listen());
@@ -709,6 +715,88 @@ void BatchTest::closingAsksAndEndsEveryJob()
     QVERIFY(answerer.allAnswered());
     window.reset();
     QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants().isEmpty(), 30000);
+    QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
+}
+
+void BatchTest::languageChangeWithDownloadsRunning_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("launchStarts");
+
+    QTest::newRow("no: keeps downloading") << QMessageBox::No << true;
+    QTest::newRow("yes: stops, then restarts") << QMessageBox::Yes << true;
+    QTest::newRow("yes, but the restart fails") << QMessageBox::Yes << false;
+}
+
+void BatchTest::languageChangeWithDownloadsRunning()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, launchStarts);
+
+    qputenv("STANDIN_DELAY", "60");
+    server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(5)));
+    startBatch(kAlbum);
+    QCOMPARE(window->activeDownloadCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses::descendants("yt-dlp").size(), 3, 30000);
+
+    struct Launch
+    {
+        bool windowShown = false;
+        int tools = -1;
+        QString language;
+    };
+    QList<Launch> launches;
+    window->setRestartLauncherForTesting([&](const QString &, const QStringList &) {
+        launches.append({window->isVisible(), int(ChildProcesses::descendants("yt-dlp").size()),
+                         QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
+                             .value(QStringLiteral("language"))
+                             .toString()});
+        return launchStarts;
+    });
+
+    ModalAnswerer answerer;
+    answerer.answerMessageBox(answer);
+    if (!launchStarts)
+        answerer.answerMessageBox(QMessageBox::Ok);
+    const QList<QAction *> entries =
+        window->customTitleBar()->findChild<QPushButton *>("menuButton")->menu()->actions();
+    QAction *french = entries.at(2)->menu()->actions().at(4);
+    QCOMPARE(french->data().toString(), QStringLiteral("fr"));
+    french->trigger();
+    QVERIFY(answerer.allAnswered());
+    QVERIFY2(answerer.failures().isEmpty(), qPrintable(answerer.failures().join('\n')));
+
+    // One question that names what stops; the quit question is not asked again.
+    const QList<ModalAnswerer::Seen> seen = answerer.seen();
+    QCOMPARE(seen.size(), launchStarts ? 1 : 2);
+    QCOMPARE(seen.at(0).icon, QMessageBox::Question);
+    QCOMPARE(seen.at(0).title, QStringLiteral("Change Language"));
+    QVERIFY2(seen.at(0).text.contains(QStringLiteral("stops the 5 downloads")),
+             qPrintable(seen.at(0).text));
+
+    if (answer == QMessageBox::No) {
+        QVERIFY(launches.isEmpty());
+        QVERIFY(window->isVisible());
+        QVERIFY(!french->isChecked());
+        QCOMPARE(QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
+                     .value(QStringLiteral("language"))
+                     .toString(),
+                 QString());
+        QCOMPARE(window->activeDownloadCount(), 3);
+        QCOMPARE(ChildProcesses::descendants("yt-dlp").size(), 3);
+        return;
+    }
+
+    QCOMPARE(launches.size(), 1);
+    QVERIFY2(!launches.at(0).windowShown, "the new instance started before this one closed");
+    QCOMPARE(launches.at(0).tools, 0);
+    QCOMPARE(launches.at(0).language, QStringLiteral("fr"));
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->activeDownloadCount(), 0);
+    if (!launchStarts) {
+        QCOMPARE(seen.at(1).icon, QMessageBox::Warning);
+        QCOMPARE(seen.at(1).title, QStringLiteral("Restart Failed"));
+    }
     QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
 }
 

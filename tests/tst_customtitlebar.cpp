@@ -1,4 +1,6 @@
 #include "app/customtitlebar.h"
+#include "app/languagechoice.h"
+#include "app/mainwindow.h"
 #include "links/linkmanager.h"
 #include "resources/resourcepaths.h"
 #include "tests/support/modalanswerer.h"
@@ -16,6 +18,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -93,12 +97,17 @@ private Q_SLOTS:
     void minimizeShowsHoverIconUnderTheMouse();
 
 private:
-    // Builds the bar inside a shown 600 px wide window, after the settings are prepared.
+    // Builds the bar across the top of a shown 600 x 200 window, after the settings are
+    // prepared; the window maximises and restores on the bar's signal as the main window
+    // does.
     CustomTitleBar *showBar();
+    // Installs the catalogue of `code` as start-up does, so the bar sees it in use.
+    void startIn(const QString &code);
     QMenu *languageMenu() const;
 
     std::unique_ptr<QWidget> host;
     CustomTitleBar *bar = nullptr;
+    std::unique_ptr<QTranslator> translator;
 };
 
 void CustomTitleBarTest::init()
@@ -112,15 +121,35 @@ void CustomTitleBarTest::cleanup()
 {
     host.reset();
     bar = nullptr;
+    if (translator)
+        QCoreApplication::removeTranslator(translator.get());
+    translator.reset();
+}
+
+void CustomTitleBarTest::startIn(const QString &code)
+{
+    translator = std::make_unique<QTranslator>();
+    QVERIFY(LanguageChoice::install(*translator, code));
+    QCOMPARE(LanguageChoice::inUse(), code);
 }
 
 CustomTitleBar *CustomTitleBarTest::showBar()
 {
     host = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(host.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    bar = new CustomTitleBar(host.get());
+    layout->addWidget(bar);
+    layout->addStretch();
+    connect(bar, &CustomTitleBar::maximizeClicked, host.get(), [this] {
+        if (host->isMaximized())
+            host->showNormal();
+        else
+            host->showMaximized();
+        bar->setMaximized(host->isMaximized());
+    });
     host->resize(600, 200);
     host->move(300, 200); // offscreen does not keep negative positions exactly
-    bar = new CustomTitleBar(host.get());
-    bar->setGeometry(0, 0, 600, 40);
     host->show();
     if (!QTest::qWaitForWindowExposed(host.get()))
         return nullptr;
@@ -220,29 +249,44 @@ void CustomTitleBarTest::drag()
     QFETCH(bool, moves);
 
     QVERIFY(showBar());
-    bar->setMaximized(maximized);
-    // Stands in for the main window, which restores itself and clears the flag.
-    connect(bar, &CustomTitleBar::maximizeClicked, bar, [this] { bar->setMaximized(false); });
+    const QSize normalSize = host->size();
+    if (maximized) {
+        host->showMaximized();
+        QTRY_VERIFY(host->isMaximized() && host->width() > normalSize.width());
+        bar->setMaximized(true);
+        QCOMPARE(bar->width(), host->width());
+    }
     QSignalSpy maximize(bar, &CustomTitleBar::maximizeClicked);
 
     const QPoint start = host->frameGeometry().topLeft();
     const QPoint pressLocal(200, 20);
-    const QPoint pressGlobal = start + QPoint(150, 60);
-    // Offscreen has no system move, so the bar moves the window itself.
-    const QPoint offset = maximized ? QPoint(300, 20) : pressGlobal - start;
+    const QPoint pressGlobal = start + QPoint(150, 20);
+    // Offscreen has no system move, so the bar moves the window itself. A maximised
+    // window comes back at its normal size with the cursor on the middle of its bar.
+    const QPoint offset = maximized ? QPoint(normalSize.width() / 2, 20) : pressGlobal - start;
 
     sendMouse(bar, QEvent::MouseButtonPress, pressLocal, pressGlobal, pressButton, pressButton);
     const QPoint first = pressGlobal + QPoint(30, 40);
     sendMouse(bar, QEvent::MouseMove, pressLocal, first, Qt::NoButton, held);
-    QTRY_COMPARE(host->frameGeometry().topLeft(), moves ? first - offset : start);
+    // Offscreen may count a restored window's position with or without its 2 px frame.
+    const auto at = [this](QPoint expected) {
+        return (host->frameGeometry().topLeft() - expected).manhattanLength() <= 2;
+    };
+    QTRY_VERIFY2(at(moves ? first - offset : start),
+                 qPrintable(QString("%1,%2").arg(host->x()).arg(host->y())));
     QCOMPARE(maximize.count(), maximized ? 1 : 0);
+    QVERIFY(!host->isMaximized());
+    QCOMPARE(host->size(), normalSize);
 
     const QPoint second = first + QPoint(-50, 15);
     sendMouse(bar, QEvent::MouseMove, pressLocal, second, Qt::NoButton, held);
-    QTRY_COMPARE(host->frameGeometry().topLeft(), moves ? second - offset : start);
+    QTRY_VERIFY2(at(moves ? second - offset : start),
+                 qPrintable(QString("%1,%2").arg(host->x()).arg(host->y())));
     QCOMPARE(maximize.count(), maximized ? 1 : 0);
+    QCOMPARE(host->size(), normalSize);
 
     // After the release, moves no longer drag.
+    QTest::qWait(50); // the restore's last geometry events
     const QPoint resting = host->frameGeometry().topLeft();
     sendMouse(bar, QEvent::MouseButtonRelease, pressLocal, second, pressButton, Qt::NoButton);
     sendMouse(bar, QEvent::MouseMove, pressLocal, second + QPoint(70, 70), Qt::NoButton, held);
@@ -270,25 +314,33 @@ void CustomTitleBarTest::maximizeIconAlternates()
 void CustomTitleBarTest::menuEntries_data()
 {
     QTest::addColumn<QString>("stored"); // empty: nothing stored
-    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("inUse");  // the catalogue start-up installed
 
-    QTest::newRow("first run") << QString() << "en";
+    QTest::newRow("first run, English system") << QString() << "en";
+    // The menu ticks the language shown, which the system chose.
+    QTest::newRow("first run, German system") << QString() << "de";
     QTest::newRow("de stored") << "de"
                                << "de";
     QTest::newRow("zh_TW stored") << "zh_TW"
                                   << "zh_TW";
-    QTest::newRow("unknown stored") << "xx" << QString();
+    // Start-up showed English for a code it has no catalogue for.
+    QTest::newRow("unknown stored") << "xx"
+                                    << "en";
 }
 
 void CustomTitleBarTest::menuEntries()
 {
     QFETCH(QString, stored);
-    QFETCH(QString, checked);
+    QFETCH(QString, inUse);
 
     if (!stored.isEmpty())
         QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
             .setValue("language", stored);
+    startIn(inUse);
     QVERIFY(showBar());
+    const auto text = [](const char *source) {
+        return QCoreApplication::translate("CustomTitleBar", source);
+    };
 
     auto *button = bar->findChild<QPushButton *>("menuButton");
     QVERIFY(button);
@@ -300,8 +352,8 @@ void CustomTitleBarTest::menuEntries()
     QStringList entries;
     for (const QAction *action : menu->actions())
         entries << (action->isSeparator() ? "|" : action->text());
-    QCOMPARE(entries,
-             QStringList({"ℹ️  About", "|", "🌐  Language", "|", "❓  Help", "💬  Support"}));
+    QCOMPARE(entries, QStringList({"ℹ️  " + text("About"), "|", "🌐  " + text("Language"), "|",
+                                   "❓  " + text("Help"), "💬  " + text("Support")}));
 
     QMenu *languages = languageMenu();
     QVERIFY(languages);
@@ -316,7 +368,7 @@ void CustomTitleBarTest::menuEntries()
     }
     QCOMPARE(labels, kLanguageLabels);
     QCOMPARE(codes, kLanguageCodes);
-    QCOMPARE(checkedCodes, checked.isEmpty() ? QStringList() : QStringList{checked});
+    QCOMPARE(checkedCodes, QStringList{inUse});
 }
 
 void CustomTitleBarTest::menuEntriesEmit_data()
@@ -356,39 +408,58 @@ void CustomTitleBarTest::menuEntriesEmit()
 void CustomTitleBarTest::languageChange_data()
 {
     QTest::addColumn<QString>("stored"); // empty: nothing stored
+    QTest::addColumn<QString>("inUse");  // the catalogue start-up installed
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("restarts");
 
-    QTest::newRow("first run, English") << QString() << "en" << false;
-    QTest::newRow("first run, Deutsch") << QString() << "de" << true;
+    QTest::newRow("first run, English") << QString() << "en"
+                                        << "en" << false;
+    QTest::newRow("first run, Deutsch") << QString() << "en"
+                                        << "de" << true;
+    // A German system starts in German with nothing stored; English must be reachable.
+    QTest::newRow("first run on German system, English") << QString() << "de"
+                                                         << "en" << true;
+    QTest::newRow("first run on German system, Deutsch") << QString() << "de"
+                                                         << "de" << false;
     QTest::newRow("de stored, Français") << "de"
+                                         << "de"
                                          << "fr" << true;
     QTest::newRow("ja stored, ja again") << "ja"
+                                         << "ja"
                                          << "ja" << false;
 }
 
 void CustomTitleBarTest::languageChange()
 {
     QFETCH(QString, stored);
+    QFETCH(QString, inUse);
     QFETCH(QString, chosen);
     QFETCH(bool, restarts);
 
     if (!stored.isEmpty())
         QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
             .setValue("language", stored);
-    QVERIFY(showBar());
+    startIn(inUse);
+    // The whole restart, through the main window that closes before the new instance starts.
+    auto *window = new MainWindow;
+    host.reset(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    bar = window->customTitleBar();
 
     struct Launch
     {
         QString program;
         QStringList arguments;
         QString language; // as stored when the new instance starts
+        bool windowShown = false;
         int boxesAnswered = 0;
     };
     QList<Launch> launches;
     ModalAnswerer answerer;
-    bar->setRestartLauncherForTesting([&](const QString &program, const QStringList &arguments) {
-        launches.append({program, arguments, persistedLanguage(), answerer.answeredCount()});
+    window->setRestartLauncherForTesting([&](const QString &program, const QStringList &arguments) {
+        launches.append({program, arguments, persistedLanguage(), window->isVisible(),
+                         answerer.answeredCount()});
         return true;
     });
     if (restarts)
@@ -399,6 +470,7 @@ void CustomTitleBarTest::languageChange()
     QMenu *languages = languageMenu();
     QVERIFY(languages);
     QAction *action = languages->actions().at(kLanguageCodes.indexOf(chosen));
+    QVERIFY(action->isChecked() == (chosen == inUse));
     action->trigger();
     QVERIFY(action->isChecked());
 
@@ -408,6 +480,7 @@ void CustomTitleBarTest::languageChange()
         QCOMPARE(changed.count(), 0);
         QCOMPARE(catalogue.count(), 0);
         QCOMPARE(appSettings().value("language").toString(), stored);
+        QVERIFY(window->isVisible());
         return;
     }
 
@@ -420,8 +493,11 @@ void CustomTitleBarTest::languageChange()
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.at(0).className, "QMessageBox");
     QCOMPARE(seen.at(0).icon, QMessageBox::Information);
-    QCOMPARE(seen.at(0).title, "Language Changed");
-    QCOMPARE(seen.at(0).text, "Language has been changed.\n\nThe application will restart now.");
+    QCOMPARE(seen.at(0).title, QCoreApplication::translate("CustomTitleBar", "Language Changed"));
+    QCOMPARE(
+        seen.at(0).text,
+        QCoreApplication::translate(
+            "CustomTitleBar", "Language has been changed.\n\nThe application will restart now."));
     QVERIFY(answerer.failures().isEmpty());
 
     QCOMPARE(launches.size(), 1);
@@ -429,11 +505,9 @@ void CustomTitleBarTest::languageChange()
     QCOMPARE(launches.at(0).arguments, QCoreApplication::arguments().mid(1));
     QCOMPARE(launches.at(0).language, chosen);
     QCOMPARE(launches.at(0).boxesAnswered, 1);
-
-    // The new code is now current: choosing it again does nothing.
-    action->trigger();
-    QCOMPARE(launches.size(), 1);
-    QCOMPARE(changed.count(), 1);
+    QVERIFY2(!launches.at(0).windowShown, "the new instance started before this one closed");
+    QVERIFY(!window->isVisible());
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
 }
 
 void CustomTitleBarTest::logoFitsTheBar_data()

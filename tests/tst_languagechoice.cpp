@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTranslator>
@@ -18,7 +19,8 @@ private Q_SLOTS:
     void choose_data();
     void choose();
     void everyCatalogueIsCompiledIn();
-    void unknownStoredCodeLeavesSourceTexts();
+    void unknownStoredCodeGetsEnglish_data();
+    void unknownStoredCodeGetsEnglish();
     void startupChoosesCatalogueInChildProcess_data();
     void startupChoosesCatalogueInChildProcess();
 };
@@ -126,23 +128,39 @@ void LanguageChoiceTest::everyCatalogueIsCompiledIn()
     QCoreApplication::removeTranslator(&qtTranslator);
 }
 
-void LanguageChoiceTest::unknownStoredCodeLeavesSourceTexts()
+void LanguageChoiceTest::unknownStoredCodeGetsEnglish_data()
 {
-    {
-        QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
-        settings.setValue(QStringLiteral("language"), QStringLiteral("xx"));
-    }
-    QTest::ignoreMessage(
-        QtWarningMsg, "✗ Translation file not found: :/translations/translations/Sonorift_xx.qm");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("no such language") << "xx";
+    QTest::newRow("Simplified Chinese, hand-edited") << "zh_CN";
+}
+
+void LanguageChoiceTest::unknownStoredCodeGetsEnglish()
+{
+    QFETCH(QString, stored);
+    QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
+        .setValue(QStringLiteral("language"), stored);
+    // The message is compared as UTF-8 on every platform.
+    const QByteArray warning =
+        ("✗ Translation file not found: :/translations/translations/Sonorift_" + stored + ".qm")
+            .toUtf8();
+    QTest::ignoreMessage(QtWarningMsg, warning.constData());
     QTranslator translator;
     QTranslator qtTranslator;
-    QCOMPARE(LanguageChoice::applyAtStartup(translator, qtTranslator), QStringLiteral("xx"));
-    QVERIFY(qtTranslator.isEmpty());
-    QVERIFY(translator.isEmpty());
+    QCOMPARE(LanguageChoice::applyAtStartup(translator, qtTranslator), QStringLiteral("en"));
+    const auto removeTranslator =
+        qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    QCOMPARE(LanguageChoice::inUse(), QStringLiteral("en"));
+    // English whole: the texts written in Chinese in the source are English too.
+    QCOMPARE(QCoreApplication::translate("MainWindow", "选择保存路径"),
+             QStringLiteral("Select save path"));
     QCOMPARE(QCoreApplication::translate("MainWindow", "Start Download"),
              QStringLiteral("Start Download"));
-    QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
-        .remove(QStringLiteral("language"));
+    // The stored value is the user's; start-up never writes it.
+    QCOMPARE(QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
+                 .value(QStringLiteral("language"))
+                 .toString(),
+             stored);
 }
 
 void LanguageChoiceTest::startupChoosesCatalogueInChildProcess_data()

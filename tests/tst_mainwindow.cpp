@@ -1,7 +1,11 @@
+#include "app/customtitlebar.h"
+#include "app/languagechoice.h"
 #include "app/mainwindow.h"
 #include "app/mainwindowform.h"
 #include "app/nofocusrectstyle.h"
 #include "catalog/applemusicparser.h"
+#include "resources/resourcepaths.h"
+#include "tests/support/modalanswerer.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 
@@ -14,6 +18,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -23,6 +28,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
+#include <QWindow>
 
 #include <memory>
 
@@ -37,8 +44,14 @@ private Q_SLOTS:
     void cannotShrinkBelowMinimum();
     void navigation_data();
     void navigation();
+    void settingsLeavesTheShownPageHighlighted_data();
+    void settingsLeavesTheShownPageHighlighted();
+    void borderAndRoundedCornersShow();
+    void windowSystemStateReachesTheTitleBar();
+    void longSavePathEndsBeforeBrowse();
     void emptyStateIsCentredOnThePage();
     void resizeRelaysTheAreas();
+    void aboutBoxShowsLogo_data();
     void aboutBoxShowsLogo();
     void focusRectangleIsNeverDrawn();
     void fetchesTokenAtStartAndHandsItToTheCatalogue();
@@ -123,6 +136,134 @@ void MainWindowTest::navigation()
         QCOMPARE(b->isChecked(), b == clicked);
 }
 
+void MainWindowTest::settingsLeavesTheShownPageHighlighted_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("Music, OK") << "btnDownload" << true;
+    QTest::newRow("Converting, Cancel") << "btnDownloading" << false;
+    QTest::newRow("Converted, OK") << "btnDownloaded" << true;
+}
+
+void MainWindowTest::settingsLeavesTheShownPageHighlighted()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, accept);
+    MainWindowForm *ui = window->form();
+    auto *pageButton = window->findChild<QToolButton *>(button);
+    QVERIFY(pageButton);
+    QTest::mouseClick(pageButton, Qt::LeftButton);
+    QWidget *page = ui->stackedWidget->currentWidget();
+
+    ModalAnswerer answerer;
+    if (accept)
+        answerer.acceptDialog();
+    else
+        answerer.rejectDialog();
+    QTest::mouseClick(ui->btnSettings, Qt::LeftButton);
+    QVERIFY(answerer.allAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+
+    QCOMPARE(ui->stackedWidget->currentWidget(), page);
+    for (QToolButton *b : {ui->btnDownload, ui->btnDownloading, ui->btnDownloaded, ui->btnSettings})
+        QVERIFY2(b->isChecked() == (b == pageButton), qPrintable(b->objectName()));
+}
+
+void MainWindowTest::borderAndRoundedCornersShow()
+{
+    // Grabbed as the window shows itself, pages and all.
+    const QImage image = window->grab().toImage();
+    const int w = image.width();
+    const int h = image.height();
+    QCOMPARE(QSize(w, h), QSize(1000, 680));
+    const QColor border(0xd1, 0xd5, 0xdb);
+    const QList<QPoint> edge = {{0, 20},      {0, 300},       {0, h - 12},
+                                {w - 1, 20},  {w - 1, 300},   {w - 1, h - 12},
+                                {100, h - 1}, {w / 2, h - 1}, {w - 100, h - 1}};
+    for (const QPoint &p : edge)
+        QVERIFY2(
+            image.pixelColor(p) == border,
+            qPrintable(
+                QStringLiteral("%1,%2: %3").arg(p.x()).arg(p.y()).arg(image.pixelColor(p).name())));
+    // Just inside the edge the pages show, not the border.
+    QVERIFY(image.pixelColor(1, 300) != border);
+    QVERIFY(image.pixelColor(w / 2, h - 2) != border);
+
+#ifdef Q_OS_WIN
+    // The system rounds the corners; a window shape would switch that off.
+    QVERIFY(window->mask().isEmpty());
+#else
+    const QRegion shape = window->mask();
+    QVERIFY(!shape.isEmpty());
+    for (const QPoint &inside : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(w / 2, h - 1),
+                                 QPoint(0, h - 11), QPoint(w - 1, h - 11), QPoint(10, h - 1)})
+        QVERIFY2(shape.contains(inside),
+                 qPrintable(QStringLiteral("%1,%2").arg(inside.x()).arg(inside.y())));
+    for (const QPoint &cut : {QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(1, h - 2),
+                              QPoint(w - 2, h - 2), QPoint(0, h - 4)})
+        QVERIFY2(!shape.contains(cut),
+                 qPrintable(QStringLiteral("%1,%2").arg(cut.x()).arg(cut.y())));
+    // The arc is drawn where the shape cuts the corner.
+    const QColor arc = image.pixelColor(3, h - 4);
+    QVERIFY2(qAbs(arc.red() - border.red()) < 40 && qAbs(arc.blue() - border.blue()) < 40,
+             qPrintable(arc.name()));
+    // A maximised window has square corners; the shape follows the window's size.
+    window->windowHandle()->showMaximized();
+    QTRY_VERIFY(window->isMaximized());
+    QTRY_VERIFY(window->mask().isEmpty());
+    window->windowHandle()->showNormal();
+    QTRY_VERIFY(!window->isMaximized());
+    QTRY_VERIFY(!window->mask().isEmpty());
+    window->resize(1200, 800);
+    QTRY_VERIFY(window->mask().contains(QPoint(1199, 700)) &&
+                !window->mask().contains(QPoint(1199, 799)));
+#endif
+}
+
+void MainWindowTest::windowSystemStateReachesTheTitleBar()
+{
+    auto *button = window->customTitleBar()->findChild<QPushButton *>("maximizeButton");
+    QVERIFY(button);
+    const auto shows = [button](const char *icon) {
+        return button->icon().pixmap(QSize(12, 12)).toImage() ==
+               QIcon(ResourcePaths::titleBarIcon(QLatin1String(icon)))
+                   .pixmap(QSize(12, 12))
+                   .toImage();
+    };
+    QVERIFY(shows("maximize"));
+    // The window system changes the state itself (a shortcut, snapping, its own menu).
+    window->windowHandle()->showMaximized();
+    QTRY_VERIFY(window->isMaximized());
+    QTRY_VERIFY(shows("restore"));
+    // The title bar's button then restores, and shows maximise again.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(!window->isMaximized());
+    QTRY_VERIFY(shows("maximize"));
+    window->windowHandle()->showMaximized();
+    QTRY_VERIFY(shows("restore"));
+    window->windowHandle()->showNormal();
+    QTRY_VERIFY(shows("maximize"));
+}
+
+void MainWindowTest::longSavePathEndsBeforeBrowse()
+{
+    MainWindowForm *ui = window->form();
+    const QString path = QStringLiteral("/home/user/Music/") + QString(120, QLatin1Char('x')) +
+                         QStringLiteral("/the end of the path");
+    ui->editSavePath->setText(path);
+    ui->editSavePath->end(false);
+    ui->editSavePath->repaint(); // the field scrolls to the cursor as it paints
+    const QRect cursor = ui->editSavePath->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int cursorX = ui->editSavePath->mapTo(ui->pathContainer, cursor.topLeft()).x();
+    QVERIFY2(cursorX < ui->btnBrowsePath->x(),
+             qPrintable(QStringLiteral("text ends at %1, Browse starts at %2")
+                            .arg(cursorX)
+                            .arg(ui->btnBrowsePath->x())));
+    // The field keeps its place and size.
+    QCOMPARE(ui->editSavePath->geometry(), QRect(10, 10, 580, 35));
+    QCOMPARE(ui->btnBrowsePath->geometry(), QRect(510, 10, 120, 38));
+}
+
 void MainWindowTest::emptyStateIsCentredOnThePage()
 {
     MainWindowForm *ui = window->form();
@@ -155,8 +296,24 @@ void MainWindowTest::resizeRelaysTheAreas()
     QCOMPARE(ui->contentContainer->geometry(), QRect(72, 60, 650, 620));
 }
 
+void MainWindowTest::aboutBoxShowsLogo_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("de") << "de";
+    QTest::newRow("ja") << "ja";
+}
+
 void MainWindowTest::aboutBoxShowsLogo()
 {
+    QFETCH(QString, language);
+    QTranslator translator;
+    QVERIFY(LanguageChoice::install(translator, language));
+    const auto removeTranslator =
+        qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    const auto text_ = [](const char *source) {
+        return QCoreApplication::translate("MainWindow", source);
+    };
     QString title;
     QString text;
     QSize iconSize;
@@ -169,9 +326,15 @@ void MainWindowTest::aboutBoxShowsLogo()
         box->accept();
     });
     window->onAboutClicked();
-    QCOMPARE(title, QStringLiteral("About Sonorift"));
+    QCOMPARE(title, text_("About Sonorift"));
     QVERIFY(text.contains(QStringLiteral("<h3>Quillon Sonorift - Apple Music Converter</h3>")));
-    QVERIFY(text.contains(QStringLiteral("Version 4.7.2")));
+    QVERIFY2(text.contains(text_("Version %1").arg(QStringLiteral("4.7.2"))), qPrintable(text));
+    for (const char *line : {"Convert your entire music collection with one click!",
+                             "Easily convert any audio format, unlock high-quality sound."}) {
+        QVERIFY2(text.contains(text_(line)), qPrintable(text));
+        // Every language but English has the body in its own words.
+        QCOMPARE(text.contains(QLatin1String(line)), language == QLatin1String("en"));
+    }
     QCOMPARE(iconSize, QSize(64, 64));
 }
 

@@ -11,6 +11,7 @@ packages=(
     ffmpeg yt-dlp openssl
     desktop-file-utils appstream dpkg-dev file x11-utils hicolor-icon-theme
     xvfb xauth fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
+    openbox wmctrl xdotool
 )
 
 missing=()

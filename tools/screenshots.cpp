@@ -175,7 +175,8 @@ int main(int argc, char *argv[])
                        "https://music.apple.com/us/album/paper-moons/1698765432?i=1698765440\n"
                        "https://music.apple.com/us/playlist/late-night-mix/pl.u-8aAVZAaCrMv5E1\n"
                        "https://music.apple.com/us/artist/north-arcade/1587654321"));
-    ui->editSavePath->setText(QStringLiteral("/home/user/Music"));
+    ui->editSavePath->setText(QStringLiteral(
+        "/home/user/Music/Sonorift/Converted albums/2026/A folder with a long name"));
     ui->btnDownload->click();
     settle();
     ok &= save(&window, prefix + QStringLiteral("music-links.png"));
@@ -195,12 +196,15 @@ int main(int argc, char *argv[])
     const auto mainText = [](const char *text) {
         return QCoreApplication::translate("MainWindow", text);
     };
-    // As a batch shows them: finished rows leave the page, three jobs run (the default),
-    // the rest wait.
-    const QStringList statuses = {mainText("Downloading..."), mainText("Downloading..."),
-                                  mainText("Downloading..."), mainText("Waiting to download..."),
-                                  mainText("Waiting to download...")};
-    const QList<int> progress = {90, 52, 18, 0, 0};
+    // As a batch shows them: finished rows leave the page, failed ones stay with their
+    // reason (one of ours, one in yt-dlp's words), two jobs run, the rest wait.
+    const QStringList statuses = {
+        QCoreApplication::translate("ProcessRunner", "Downloaded file not found"),
+        QStringLiteral("ERROR: [youtube] Kx7B-XvmFtE: Sign in to confirm you're not a bot. Use "
+                       "--cookies-from-browser or --cookies for the authentication."),
+        mainText("Downloading..."), mainText("Downloading..."), mainText("Waiting to download...")};
+    const QList<int> progress = {0, 0, 90, 52, 0};
+    const int failedRows = 2;
     QStringList covers;
     for (const DemoTrack &demoTrack : kDemoTracks)
         covers << makeCover(demo.path(), QString::fromUtf8(demoTrack.album), demoTrack.from,
@@ -217,6 +221,8 @@ int main(int argc, char *argv[])
         row->setCover(covers.at(i));
         row->setProgress(progress.at(i));
         row->setStatus(statuses.at(i));
+        if (i < failedRows)
+            row->setProgressVisible(false); // as the window does after a failure
         rows->addWidget(row);
     }
     if (auto *vbox = qobject_cast<QBoxLayout *>(rows))

@@ -38,6 +38,18 @@ The application will restart now.</source>
 
 Die Anwendung wird jetzt neu gestartet.</translation>
     </message>
+    <message>
+        <source>Change Language</source>
+        <translation>Sprache ändern</translation>
+    </message>
+    <message>
+        <source>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</source>
+        <translation>Die neue Sprache gilt nach einem Neustart. Dabei werden die %1 laufenden Downloads abgebrochen.
+
+Jetzt neu starten?</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -360,6 +372,26 @@ Den neuen Stapel trotzdem starten? Sie werden dann abgebrochen.</translation>
     <message>
         <source>%1 of %2 tracks converted; %3 failed</source>
         <translation>%1 von %2 Titeln konvertiert; %3 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Convert your entire music collection with one click!</source>
+        <translation>Konvertiere deine ganze Musiksammlung mit einem Klick!</translation>
+    </message>
+    <message>
+        <source>Easily convert any audio format, unlock high-quality sound.</source>
+        <translation>Wandle jedes Audioformat mühelos um und genieße hochwertigen Klang.</translation>
+    </message>
+    <message>
+        <source>Restart Failed</source>
+        <translation>Neustart fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</source>
+        <translation>Sonorift konnte nicht neu gestartet werden. Bitte starte es selbst: Es öffnet sich in der gewählten Sprache.</translation>
     </message>
 </context>
 <context>

@@ -38,6 +38,18 @@ The application will restart now.</source>
 
 The application will restart now.</translation>
     </message>
+    <message>
+        <source>Change Language</source>
+        <translation>Change Language</translation>
+    </message>
+    <message>
+        <source>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</source>
+        <translation>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -358,6 +370,26 @@ Start the new batch anyway? They will be cancelled when it starts.</translation>
     <message>
         <source>%1 of %2 tracks converted; %3 failed</source>
         <translation>%1 of %2 tracks converted; %3 failed</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Convert your entire music collection with one click!</source>
+        <translation>Convert your entire music collection with one click!</translation>
+    </message>
+    <message>
+        <source>Easily convert any audio format, unlock high-quality sound.</source>
+        <translation>Easily convert any audio format, unlock high-quality sound.</translation>
+    </message>
+    <message>
+        <source>Restart Failed</source>
+        <translation>Restart Failed</translation>
+    </message>
+    <message>
+        <source>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</source>
+        <translation>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</translation>
     </message>
 </context>
 <context>

@@ -38,6 +38,18 @@ The application will restart now.</source>
 
 La aplicación se reiniciará ahora.</translation>
     </message>
+    <message>
+        <source>Change Language</source>
+        <translation>Cambiar idioma</translation>
+    </message>
+    <message>
+        <source>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</source>
+        <translation>El nuevo idioma se aplica tras reiniciar, lo que detiene las %1 descargas en curso.
+
+¿Reiniciar ahora?</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -360,6 +372,26 @@ Start the new batch anyway? They will be cancelled when it starts.</source>
     <message>
         <source>%1 of %2 tracks converted; %3 failed</source>
         <translation>%1 de %2 pistas convertidas; %3 fallaron</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versión %1</translation>
+    </message>
+    <message>
+        <source>Convert your entire music collection with one click!</source>
+        <translation>¡Convierte toda tu colección de música con un clic!</translation>
+    </message>
+    <message>
+        <source>Easily convert any audio format, unlock high-quality sound.</source>
+        <translation>Convierte fácilmente cualquier formato de audio y disfruta de un sonido de alta calidad.</translation>
+    </message>
+    <message>
+        <source>Restart Failed</source>
+        <translation>Error al reiniciar</translation>
+    </message>
+    <message>
+        <source>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</source>
+        <translation>Sonorift no pudo reiniciarse. Ábrelo tú mismo: se abrirá en el idioma que elegiste.</translation>
     </message>
 </context>
 <context>

@@ -38,6 +38,18 @@ The application will restart now.</source>
 
 L&apos;application va maintenant redémarrer.</translation>
     </message>
+    <message>
+        <source>Change Language</source>
+        <translation>Changer de langue</translation>
+    </message>
+    <message>
+        <source>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</source>
+        <translation>La nouvelle langue s&apos;applique après un redémarrage, qui arrête les %1 téléchargements en cours.
+
+Redémarrer maintenant ?</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -87,7 +99,7 @@ L&apos;application va maintenant redémarrer.</translation>
     </message>
     <message>
         <source>Medium (192 kbps)</source>
-        <translation>Moyenne (192 kbps)</translation>
+        <translation>Bonne (192 kbps)</translation>
     </message>
     <message>
         <source>Standard (128 kbps)</source>
@@ -360,6 +372,26 @@ Démarrer quand même le nouveau lot ? Elles seront annulées à son démarrage.
     <message>
         <source>%1 of %2 tracks converted; %3 failed</source>
         <translation>%1 pistes sur %2 converties ; %3 en échec</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Convert your entire music collection with one click!</source>
+        <translation>Convertissez toute votre collection musicale en un clic !</translation>
+    </message>
+    <message>
+        <source>Easily convert any audio format, unlock high-quality sound.</source>
+        <translation>Convertissez facilement n&apos;importe quel format audio et profitez d&apos;un son de haute qualité.</translation>
+    </message>
+    <message>
+        <source>Restart Failed</source>
+        <translation>Échec du redémarrage</translation>
+    </message>
+    <message>
+        <source>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</source>
+        <translation>Sonorift n&apos;a pas pu redémarrer. Veuillez le lancer vous-même : il s&apos;ouvrira dans la langue choisie.</translation>
     </message>
 </context>
 <context>

@@ -38,6 +38,18 @@ The application will restart now.</source>
 
 L&apos;applicazione verrà riavviata ora.</translation>
     </message>
+    <message>
+        <source>Change Language</source>
+        <translation>Cambia lingua</translation>
+    </message>
+    <message>
+        <source>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</source>
+        <translation>La nuova lingua si applica dopo un riavvio, che interrompe i %1 download in corso.
+
+Riavviare ora?</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -360,6 +372,26 @@ Avviare comunque il nuovo lotto? Verranno annullati al suo avvio.</translation>
     <message>
         <source>%1 of %2 tracks converted; %3 failed</source>
         <translation>%1 di %2 brani convertiti; %3 non riusciti</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versione %1</translation>
+    </message>
+    <message>
+        <source>Convert your entire music collection with one click!</source>
+        <translation>Converti tutta la tua collezione musicale con un clic!</translation>
+    </message>
+    <message>
+        <source>Easily convert any audio format, unlock high-quality sound.</source>
+        <translation>Converti facilmente qualsiasi formato audio e ottieni un suono di alta qualità.</translation>
+    </message>
+    <message>
+        <source>Restart Failed</source>
+        <translation>Riavvio non riuscito</translation>
+    </message>
+    <message>
+        <source>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</source>
+        <translation>Impossibile riavviare Sonorift. Avvialo tu: si aprirà nella lingua scelta.</translation>
     </message>
 </context>
 <context>

@@ -38,6 +38,18 @@ The application will restart now.</source>
 
 アプリケーションを再起動します。</translation>
     </message>
+    <message>
+        <source>Change Language</source>
+        <translation>言語の変更</translation>
+    </message>
+    <message>
+        <source>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</source>
+        <translation>新しい言語は再起動後に有効になります。再起動すると実行中の %1 件のダウンロードは停止します。
+
+今すぐ再起動しますか？</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -360,6 +372,26 @@ Start the new batch anyway? They will be cancelled when it starts.</source>
     <message>
         <source>%1 of %2 tracks converted; %3 failed</source>
         <translation>%2 曲中 %1 曲を変換しました。%3 曲が失敗しました</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>バージョン %1</translation>
+    </message>
+    <message>
+        <source>Convert your entire music collection with one click!</source>
+        <translation>ワンクリックで音楽コレクション全体を変換！</translation>
+    </message>
+    <message>
+        <source>Easily convert any audio format, unlock high-quality sound.</source>
+        <translation>あらゆる音声形式を簡単に変換し、高音質を楽しめます。</translation>
+    </message>
+    <message>
+        <source>Restart Failed</source>
+        <translation>再起動できませんでした</translation>
+    </message>
+    <message>
+        <source>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</source>
+        <translation>Sonorift を再起動できませんでした。手動で起動してください。選択した言語で開きます。</translation>
     </message>
 </context>
 <context>

@@ -38,6 +38,18 @@ The application will restart now.</source>
 
 이제 애플리케이션을 다시 시작합니다.</translation>
     </message>
+    <message>
+        <source>Change Language</source>
+        <translation>언어 변경</translation>
+    </message>
+    <message>
+        <source>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</source>
+        <translation>새 언어는 다시 시작한 후에 적용되며, 다시 시작하면 진행 중인 다운로드 %1개가 중지됩니다.
+
+지금 다시 시작할까요?</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -360,6 +372,26 @@ Start the new batch anyway? They will be cancelled when it starts.</source>
     <message>
         <source>%1 of %2 tracks converted; %3 failed</source>
         <translation>%2곡 중 %1곡 변환됨, %3곡 실패</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>버전 %1</translation>
+    </message>
+    <message>
+        <source>Convert your entire music collection with one click!</source>
+        <translation>클릭 한 번으로 음악 컬렉션 전체를 변환하세요!</translation>
+    </message>
+    <message>
+        <source>Easily convert any audio format, unlock high-quality sound.</source>
+        <translation>모든 오디오 형식을 쉽게 변환하고 고음질 사운드를 즐기세요.</translation>
+    </message>
+    <message>
+        <source>Restart Failed</source>
+        <translation>다시 시작 실패</translation>
+    </message>
+    <message>
+        <source>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</source>
+        <translation>Sonorift를 다시 시작할 수 없습니다. 직접 실행해 주세요. 선택한 언어로 열립니다.</translation>
     </message>
 </context>
 <context>

@@ -38,6 +38,18 @@ The application will restart now.</source>
 
 De applicatie wordt nu opnieuw gestart.</translation>
     </message>
+    <message>
+        <source>Change Language</source>
+        <translation>Taal wijzigen</translation>
+    </message>
+    <message>
+        <source>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</source>
+        <translation>De nieuwe taal werkt na een herstart, die de %1 lopende downloads stopt.
+
+Nu herstarten?</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -360,6 +372,26 @@ Toch de nieuwe reeks starten? Ze worden geannuleerd zodra die begint.</translati
     <message>
         <source>%1 of %2 tracks converted; %3 failed</source>
         <translation>%1 van %2 nummers geconverteerd; %3 mislukt</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versie %1</translation>
+    </message>
+    <message>
+        <source>Convert your entire music collection with one click!</source>
+        <translation>Converteer je hele muziekcollectie met één klik!</translation>
+    </message>
+    <message>
+        <source>Easily convert any audio format, unlock high-quality sound.</source>
+        <translation>Converteer eenvoudig elk audioformaat en geniet van geluid van hoge kwaliteit.</translation>
+    </message>
+    <message>
+        <source>Restart Failed</source>
+        <translation>Herstarten mislukt</translation>
+    </message>
+    <message>
+        <source>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</source>
+        <translation>Sonorift kon niet opnieuw starten. Start het zelf: het opent in de gekozen taal.</translation>
     </message>
 </context>
 <context>

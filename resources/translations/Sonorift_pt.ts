@@ -38,6 +38,18 @@ The application will restart now.</source>
 
 A aplicação será reiniciada agora.</translation>
     </message>
+    <message>
+        <source>Change Language</source>
+        <translation>Alterar idioma</translation>
+    </message>
+    <message>
+        <source>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</source>
+        <translation>O novo idioma entra em vigor após reiniciar, o que interrompe os %1 downloads em andamento.
+
+Reiniciar agora?</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -360,6 +372,26 @@ Iniciar o novo lote mesmo assim? Elas serão canceladas quando ele começar.</tr
     <message>
         <source>%1 of %2 tracks converted; %3 failed</source>
         <translation>%1 de %2 faixas convertidas; %3 falharam</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versão %1</translation>
+    </message>
+    <message>
+        <source>Convert your entire music collection with one click!</source>
+        <translation>Converta toda a sua coleção de músicas com um clique!</translation>
+    </message>
+    <message>
+        <source>Easily convert any audio format, unlock high-quality sound.</source>
+        <translation>Converta facilmente qualquer formato de áudio e tenha som de alta qualidade.</translation>
+    </message>
+    <message>
+        <source>Restart Failed</source>
+        <translation>Falha ao reiniciar</translation>
+    </message>
+    <message>
+        <source>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</source>
+        <translation>Não foi possível reiniciar o Sonorift. Abra-o você mesmo: ele abrirá no idioma escolhido.</translation>
     </message>
 </context>
 <context>

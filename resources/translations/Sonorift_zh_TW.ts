@@ -38,6 +38,18 @@ The application will restart now.</source>
 
 應用程式即將重新啟動。</translation>
     </message>
+    <message>
+        <source>Change Language</source>
+        <translation>變更語言</translation>
+    </message>
+    <message>
+        <source>The new language takes effect after a restart, which stops the %1 downloads in progress.
+
+Restart now?</source>
+        <translation>新語言將在重新啟動後生效，重新啟動會停止進行中的 %1 個下載。
+
+要立即重新啟動嗎？</translation>
+    </message>
 </context>
 <context>
     <name>FormatDialog</name>
@@ -360,6 +372,26 @@ Start the new batch anyway? They will be cancelled when it starts.</source>
     <message>
         <source>%1 of %2 tracks converted; %3 failed</source>
         <translation>已轉換 %1 首（共 %2 首），%3 首失敗</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>版本 %1</translation>
+    </message>
+    <message>
+        <source>Convert your entire music collection with one click!</source>
+        <translation>一鍵轉換您的整個音樂收藏！</translation>
+    </message>
+    <message>
+        <source>Easily convert any audio format, unlock high-quality sound.</source>
+        <translation>輕鬆轉換任何音訊格式，享受高品質音效。</translation>
+    </message>
+    <message>
+        <source>Restart Failed</source>
+        <translation>重新啟動失敗</translation>
+    </message>
+    <message>
+        <source>Sonorift could not start again. Please start it yourself: it will open in the language you chose.</source>
+        <translation>無法重新啟動 Sonorift。請自行啟動，它會以您選擇的語言開啟。</translation>
     </message>
 </context>
 <context>
