@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QUrl>
 
 #include <optional>
@@ -223,10 +224,17 @@ void TrackRowWidget::setupForm()
 void TrackRowWidget::fitOpenButton()
 {
     // 60 px holds "Open"; a longer word widens the button rather than being cut at both
-    // ends. The size hint needs the style sheet's font and padding, hence the polish.
+    // ends. The room around the text comes from the style sheet's padding, hence the polish.
     QPushButton *button = ui->btnOpenFolder;
     button->ensurePolished();
-    const int width = qMax(button->minimumWidth(), button->sizeHint().width());
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect contents =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int around = option.rect.width() - contents.width();
+    const int width =
+        qMax(button->minimumWidth(), button->fontMetrics().horizontalAdvance(option.text) + around);
     button->setMinimumWidth(width);
     button->setMaximumWidth(width);
 }
