@@ -263,6 +263,15 @@ void setMaximizedByManager(WId id, bool maximized)
                                            QStringLiteral(",maximized_vert,maximized_horz")});
 }
 
+// Whether the window manager's own state for the window says maximised.
+bool managerSaysMaximized(WId id)
+{
+    const QByteArray state =
+        runTool(QStringLiteral("xprop"), {"-id", windowId(id), "_NET_WM_STATE"});
+    return state.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
+           state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
 QString describe(const QRect &rect)
 {
     return QStringLiteral("%1x%2 at (%3, %4)")
@@ -482,6 +491,11 @@ void WindowManagerTest::dragTitleBar()
     }
     if (restoredByManager) {
         QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), kWaitMs);
+        // Qt must have read the manager's maximised state before it changes again, as it
+        // has by a user's next action: Qt reads the state when it handles the notice, so
+        // a restore within the same moment would reach it as no change at all.
+        QTRY_VERIFY_WITH_TIMEOUT(managerSaysMaximized(id()), kWaitMs);
+        QGuiApplication::sync();
         setMaximizedByManager(id(), false);
         const auto restored = [this](const QRect &g) {
             return g.size() == kNormalSize &&
