@@ -142,6 +142,9 @@ QMessageBox QPushButton:hover {
 constexpr int kRowsAtOnce = 40;
 constexpr int kRowsPerTurn = 20;
 
+// The longest the update check waits for the window's first frame.
+constexpr int kFirstFrameWaitMs = 2000;
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -261,8 +264,16 @@ MainWindow::MainWindow(QWidget *parent)
 
     updater = new YtDlpUpdater(this);
     connect(updater, &YtDlpUpdater::updateStarted, this, &MainWindow::showUpdateDialog);
-    updater->checkForUpdates(QDir::toNativeSeparators(ToolPaths::perUserToolPath()),
-                             QDir::toNativeSeparators(ToolPaths::appToolPath()));
+    // The check runs yt-dlp for its version, a start-up that would compete with the first
+    // frame: it starts once that frame is painted (paintEvent). A window that is not shown by
+    // the first turn of the event loop starts it then, one shown but never painted (started
+    // minimised) after a while.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            startUpdateCheck();
+        else
+            QTimer::singleShot(kFirstFrameWaitMs, this, &MainWindow::startUpdateCheck);
+    });
 
     queue->setFolderSource([this] { return outputDirectory(); });
     connect(queue, &DownloadQueue::trackStarted, this, &MainWindow::onTrackStarted);
@@ -367,23 +378,22 @@ void MainWindow::addDownloadedItem(const DownloadedTrack &track)
 
 void MainWindow::deleteSelectedItems()
 {
-    const QList<TrackRowWidget *> selected = trackList->selectedRows();
-    if (selected.isEmpty()) {
+    const int selected = trackList->selectedCount();
+    if (selected == 0) {
         QMessageBox::information(this, tr("Notice"), tr("请至少选择一项！"), QMessageBox::Ok);
         return;
     }
-    const auto answer = QMessageBox::question(this, tr("清空所有"),
-                                              tr("确定要删除 %1 个选中项吗？").arg(selected.size()),
-                                              QMessageBox::Yes | QMessageBox::No);
+    const auto answer =
+        QMessageBox::question(this, tr("清空所有"), tr("确定要删除 %1 个选中项吗？").arg(selected),
+                              QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
 
-    // Each removal also drops the row's record from the history (forgetDownloaded).
-    for (TrackRowWidget *row : selected)
-        Q_EMIT row->requestRemoveRow(row);
+    // Each removal also drops the record from the history (forgetDownloaded).
+    const int removed = trackList->removeSelected();
     updateDownloadedStatus();
     ui->checkBoxSelectAll->setChecked(false);
-    qDebug().noquote() << "🗑️ 已删除" << selected.size() << "个选中项";
+    qDebug().noquote() << "🗑️ 已删除" << removed << "个选中项";
 }
 
 QString MainWindow::updateDownloadedStatus()
@@ -391,7 +401,7 @@ QString MainWindow::updateDownloadedStatus()
     const QString summary = tr("总共: %1 | 已加载: %2 | 已选: %3")
                                 .arg(trackList->totalCount())
                                 .arg(trackList->loadedCount())
-                                .arg(trackList->selectedRows().size());
+                                .arg(trackList->selectedCount());
     qDebug().noquote() << summary;
     return summary;
 }
@@ -904,6 +914,23 @@ void MainWindow::updateEmptyState()
     emptyStateLabel->setGeometry(halfWidth - 150, halfHeight - 10, 300, 100);
     emptyIconLabel->show();
     emptyStateLabel->show();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // Once the frame being painted is on screen.
+    if (!updateCheckStarted)
+        QTimer::singleShot(0, this, &MainWindow::startUpdateCheck);
+}
+
+void MainWindow::startUpdateCheck()
+{
+    if (updateCheckStarted)
+        return;
+    updateCheckStarted = true;
+    updater->checkForUpdates(QDir::toNativeSeparators(ToolPaths::perUserToolPath()),
+                             QDir::toNativeSeparators(ToolPaths::appToolPath()));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -105,6 +105,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -115,6 +116,8 @@ private:
     // Checks the sidebar button of the page that is shown.
     void highlightShownPage();
     void showUpdateDialog();
+    // The update check at start, once.
+    void startUpdateCheck();
     void createEmptyState();
     // Shows the empty state of the Converting page while it has no rows and nothing
     // waits, placed by the page's current size.
@@ -127,6 +130,7 @@ private:
     QString appleMusicToken;
     AppleMusicParser *parser = nullptr;
     YtDlpUpdater *updater = nullptr;
+    bool updateCheckStarted = false;
     MainWindowForm *ui = nullptr;
     CustomTitleBar *titleBar = nullptr;
     QButtonGroup *navigationGroup = nullptr;

@@ -2,13 +2,17 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFont>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,6 +93,41 @@ QToolButton *navigationButton(const char *name, QWidget *parent, int y, int heig
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
+}
+
+// The label's text font followed by the platform's colour emoji font. The sidebar's 🎵, 🔄
+// and ✅ exist only in that font, which the text font's own fallback list reaches after a
+// hundred fonts or more: every size and weight of the labels loaded all of them at the first
+// paint. Named right after the text font, the emoji come from the same font, found at once.
+// Empty where the text font cannot be told: the label then keeps the plain list.
+QStringList emojiFontFamilies(const QFont &font, const QString &text)
+{
+#ifdef Q_OS_WIN
+    const QString emojiFamily = QStringLiteral("Segoe UI Emoji");
+#else
+    const QString emojiFamily = QStringLiteral("Noto Color Emoji");
+#endif
+    // The text font is the one the label's letters and spaces get without the emoji: the
+    // default family is an alias ("Sans Serif") that each script resolves on its own (a
+    // Japanese label to a CJK font), and naming the alias would make the emoji font the first
+    // choice.
+    QString letters;
+    for (const char32_t code : text.toUcs4())
+        if (QChar::category(code) != QChar::Symbol_Other && (code < 0xFE00 || code > 0xFE0F))
+            letters.append(QChar::fromUcs4(code));
+    QTextLayout layout(letters, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> first = layout.glyphRuns(0, 1);
+    if (first.isEmpty())
+        return {};
+    // Without a font file behind it (no font for the script, or none at all) the run has no
+    // family to name, and asking a placeholder font for one crashes.
+    const QRawFont textFont = first.constFirst().rawFont();
+    if (!textFont.isValid() || textFont.fontTable("head").isEmpty())
+        return {};
+    return {textFont.familyName(), emojiFamily};
 }
 
 QLabel *headerLabel(const char *name, QWidget *parent, int x, int width)
@@ -251,6 +290,18 @@ void MainWindowForm::retranslateUi(QMainWindow *window)
     btnDownloading->setText(QCoreApplication::translate("MainWindow", "  🔄  Converting"));
     btnDownloaded->setText(QCoreApplication::translate("MainWindow", "  ✅  Converted"));
     btnSettings->setText(QCoreApplication::translate("MainWindow", "  ⚙️  Settings"));
+    // Only the families are set, so the style sheets' sizes and weights still apply. Settings
+    // keeps the plain list: its ⚙ is a text-style glyph of the common text fonts, found early,
+    // which the emoji font would draw in colour.
+    for (QToolButton *button : {btnDownload, btnDownloading, btnDownloaded}) {
+        button->setFont(QFont()); // back to the inherited font when the texts change
+        const QStringList families = emojiFontFamilies(button->font(), button->text());
+        if (!families.isEmpty()) {
+            QFont font;
+            font.setFamilies(families);
+            button->setFont(font);
+        }
+    }
     labelTitle->setText(
         richText(QStringLiteral("<p><span style=\" font-size:18pt;\">%1</span></p>")
                      .arg(QCoreApplication::translate("MainWindow", "Apple Music Converter")

@@ -1,16 +1,24 @@
-// Times the Converted page with a long history: refreshDownloadedList over 10 000
-// finished tracks, and every further page while scrolling to the end.
+// The Converted page with a long history, as the user sees it: the page shown in the real
+// window, the user scrolls to the bottom, a page of 20 is taken in, and the clock stops when
+// the frame with it has been painted. Measured with the first page, 2 000 and 10 000 rows
+// loaded (the rows up to there are taken in while another page is shown, untimed), with
+// resident memory and the number of widgets after each; then a refresh of the shown page.
 //
-//   bench_convertedlist [records]      (QT_QPA_PLATFORM=offscreen is set if unset)
+//   bench_convertedlist [steps per level]   (QT_QPA_PLATFORM=offscreen is set if unset)
+//
+// One line per level: "LEVEL <loaded> frame-median <ms> frame-max <ms> rss <MiB> widgets <n>".
 #include "app/mainwindow.h"
+#include "app/mainwindowform.h"
 #include "bench/firstframeprobe.h"
 #include "lists/tracklistwidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,12 +26,56 @@
 
 namespace {
 
-void settle(int ms)
+// Notes when a repaint of the window has been finished: a zero timer armed by its first
+// paint event fires once the whole sweep, children included, is done.
+class FrameClock : public QObject
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+public:
+    explicit FrameClock(QWidget *window)
+        : window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    long long lastFrameEnd = 0;
+    long long lastActivity = 0;
+
+    // Runs the event loop until, for `quietMs`, nothing has been painted and no turn of
+    // the loop has been held up by work (a layout of thousands of rows paints nothing).
+    void waitIdle(int quietMs = 150)
+    {
+        lastActivity = FirstFrameProbe::monotonicNs();
+        for (;;) {
+            const long long before = FirstFrameProbe::monotonicNs();
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+            const long long after = FirstFrameProbe::monotonicNs();
+            if (after - before > 30 * 1000000LL)
+                lastActivity = qMax(lastActivity, after);
+            if (after - lastActivity >= quietMs * 1000000LL)
+                return;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !armed && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == window) {
+            armed = true;
+            QTimer::singleShot(0, this, [this] {
+                armed = false;
+                lastFrameEnd = lastActivity = FirstFrameProbe::monotonicNs();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *window;
+    bool armed = false;
+};
 
 double median(QList<double> values)
 {
@@ -39,57 +91,73 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const int steps = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
+    const QList<int> levels = {TrackListWidget::kPageSize, 2000, 10000};
+    const int records = levels.last() + (steps + 2) * TrackListWidget::kPageSize;
 
     MainWindow window;
+    window.resize(1000, 680);
     window.show();
-    settle(100);
-    for (int i = 0; i < count; ++i) {
+    FrameClock clock(&window);
+    clock.waitIdle();
+    MainWindowForm *ui = window.form();
+    for (int i = 0; i < records; ++i) {
         const QString n = QString::number(i);
         window.recordDownloaded({QStringLiteral("Song ") + n, QStringLiteral("Artist"),
                                  QStringLiteral("Album"), QStringLiteral("3:30"), QString(),
                                  QStringLiteral("/music/song") + n + QStringLiteral(".mp3")});
     }
-
-    QList<double> refreshMs;
-    for (int run = 0; run < 15; ++run) {
-        settle(120); // past the refresh guard; lets deferred deletions run
-        QElapsedTimer timer;
-        timer.start();
-        window.refreshDownloadedList();
-        refreshMs << timer.nsecsElapsed() / 1e6;
-    }
     TrackListWidget *list = window.convertedList();
-    const int rowsAfterRefresh = list->rows().size();
-    settle(50);
-    const long rssFirstPage = FirstFrameProbe::residentKiB();
-
-    QList<double> pageMs;
     QScrollBar *bar = list->scrollArea()->verticalScrollBar();
-    while (list->loadedCount() < list->totalCount()) {
-        const int before = list->loadedCount();
-        QElapsedTimer timer;
-        timer.start();
-        list->loadMoreData();
-        pageMs << timer.nsecsElapsed() / 1e6;
-        if (list->loadedCount() == before)
-            break;
-        if (pageMs.size() % 25 == 0)
-            QCoreApplication::processEvents();
-    }
-    QCoreApplication::processEvents();
-    bar->setValue(bar->maximum());
-    const long rssAll = FirstFrameProbe::residentKiB();
 
-    std::printf("records                         %d\n", count);
-    std::printf("rows after refresh              %d\n", rowsAfterRefresh);
-    std::printf("refresh median / max (ms)       %.2f / %.2f   (target < 20)\n", median(refreshMs),
-                *std::max_element(refreshMs.begin(), refreshMs.end()));
-    if (!pageMs.isEmpty())
-        std::printf("page median / max (ms)          %.2f / %.2f   (target < 10), %lld pages\n",
-                    median(pageMs), *std::max_element(pageMs.begin(), pageMs.end()),
-                    static_cast<long long>(pageMs.size()));
-    std::printf("RSS first page / all rows (MiB) %.1f / %.1f (%d rows)\n", rssFirstPage / 1024.0,
-                rssAll / 1024.0, list->loadedCount());
+    std::printf("records %d, %d timed page steps per level, %s\n", records, steps,
+                qgetenv("QT_QPA_PLATFORM").constData());
+    for (int level : levels) {
+        // Taken in untimed while another page is shown, as a hidden page costs no layout.
+        ui->stackedWidget->setCurrentWidget(ui->homepage);
+        while (list->loadedCount() < level)
+            list->loadMoreData();
+        ui->stackedWidget->setCurrentWidget(ui->downloadedpage);
+        clock.waitIdle();
+        bar->setValue(bar->maximum()); // to the bottom once, untimed
+        clock.waitIdle();
+
+        QList<double> frameMs;
+        for (int step = 0; step < steps; ++step) {
+            const int before = list->loadedCount();
+            const long long start = FirstFrameProbe::monotonicNs();
+            bar->setValue(bar->maximum());
+            clock.waitIdle();
+            if (list->loadedCount() == before) {
+                std::printf("  no page taken in at %d rows (scroll %d of %d)\n", before,
+                            bar->value(), bar->maximum());
+                break;
+            }
+            frameMs << (clock.lastFrameEnd > start ? (clock.lastFrameEnd - start) / 1e6 : -1);
+        }
+        if (frameMs.isEmpty())
+            continue;
+        std::printf("LEVEL %d frame-median %.2f frame-max %.2f rss %.1f widgets %lld\n", level,
+                    median(frameMs), *std::max_element(frameMs.begin(), frameMs.end()),
+                    FirstFrameProbe::residentKiB() / 1024.0,
+                    static_cast<long long>(QApplication::allWidgets().size()));
+        std::fflush(stdout);
+    }
+
+    // Opening the page again with everything above loaded: the list is rebuilt.
+    QList<double> refreshMs;
+    for (int run = 0; run < steps; ++run) {
+        clock.waitIdle(); // past the 100 ms refresh guard
+        const long long start = FirstFrameProbe::monotonicNs();
+        window.refreshDownloadedList();
+        clock.waitIdle();
+        refreshMs << (clock.lastFrameEnd > start ? (clock.lastFrameEnd - start) / 1e6 : -1);
+    }
+    if (refreshMs.isEmpty())
+        return 1;
+    std::printf("REFRESH frame-median %.2f frame-max %.2f rss %.1f widgets %lld\n",
+                median(refreshMs), *std::max_element(refreshMs.begin(), refreshMs.end()),
+                FirstFrameProbe::residentKiB() / 1024.0,
+                static_cast<long long>(QApplication::allWidgets().size()));
     return 0;
 }

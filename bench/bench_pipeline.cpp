@@ -1,10 +1,24 @@
-// Measures the overhead of the download pipeline against the bare tools, and the CPU
-// yt-dlp spends converting before our own ffmpeg run.
+// Measures the download pipeline against the bare tools, and the conversion as it is now
+// (yt-dlp keeps the downloaded stream, our ffmpeg converts once) against the earlier one
+// (yt-dlp converted with --extract-audio, then our ffmpeg converted that result again).
 //
-//   bench_pipeline [--rounds N] [--tracks N] [--jobs N] [--seconds S] [--log]
-//                  [--baseline-script PATH] [--skip-formats]
+//   bench_pipeline [--rounds N] [--tracks N] [--jobs N] [--seconds S] [--source m4a|webm]
+//                  [--formats mp3,flac,...] [--variants ours,baseline,ours-old,baseline-old]
+//                  [--no-cover] [--log] [--baseline-script PATH]
 //
-// Needs /usr/bin/yt-dlp and ffmpeg. HOME is pointed at a temporary folder so that no
+// Each track is a distinct music-like signal (two drifting voices over pink noise) of S
+// seconds (default 180), encoded by the host's ffmpeg as a site serves it (AAC in m4a or
+// Opus in webm), with a 600 x 600 JPEG cover, all from a local server on a thread of its
+// own. Variants, alternated within every round:
+//   ours          ProcessRunner jobs as shipped, `jobs` at a time
+//   baseline      one shell file per track: curl for the cover, then yt-dlp and ffmpeg with
+//                 the exact argument lists our code builds, run by xargs -P `jobs`
+//   ours-old      the same jobs with yt-dlp given the earlier arguments (a one-line sh
+//                 wrapper as the per-user yt-dlp puts "--extract-audio --audio-format F
+//                 --audio-quality 0" back where they were)
+//   baseline-old  the baseline with the earlier yt-dlp arguments, ffmpeg converting its result
+//
+// Needs /usr/bin/yt-dlp, ffmpeg and curl. HOME is pointed at a temporary folder so that no
 // per-user yt-dlp is picked up. Our own qDebug output is discarded unless --log is given.
 #include "pipeline/processrunner.h"
 #include "pipeline/toolpaths.h"
@@ -12,12 +26,14 @@
 #include "pipeline/transcodeworker.h"
 #include "tests/support/testhttpserver.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,6 +44,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -162,12 +180,23 @@ private:
     double self0 = 0, kids0 = 0, srv0 = 0;
 };
 
-TrackMetadata metadataFor(int i)
+struct Setup
+{
+    int tracks = 12;
+    int jobs = 3;
+    QString source = QStringLiteral("m4a");
+    bool cover = true;
+    QString script;
+};
+
+TrackMetadata metadataFor(const ServerThread &server, const Setup &setup, int i)
 {
     TrackMetadata m;
     m.title = QStringLiteral("Track %1").arg(i + 1, 2, 10, QLatin1Char('0'));
     m.artist = str("Bench Artist");
     m.album = str("Bench Album");
+    if (setup.cover)
+        m.coverUrl = server.url(str("/cover.jpg"));
     return m;
 }
 
@@ -176,8 +205,48 @@ QString toneName(int i)
     return QStringLiteral("tone%1").arg(i + 1, 2, 10, QLatin1Char('0'));
 }
 
-Sample runOurs(const ServerThread &server, int tracks, int jobs, const QString &outputDir)
+QString mediaUrl(const ServerThread &server, const Setup &setup, int i)
 {
+    return server.url(QStringLiteral("/media/%1.%2").arg(toneName(i), setup.source));
+}
+
+// The earlier list: yt-dlp converted to the format itself.
+QStringList oldArguments(const QString &query, const QString &format, const QString &tmpl)
+{
+    QStringList args = ProcessRunner::argumentsFor(query, tmpl);
+    qsizetype at = args.indexOf(str("--force-ipv4")) + 1;
+    for (const QString &item :
+         {str("--extract-audio"), str("--audio-format"), format, str("--audio-quality"), str("0")})
+        args.insert(at++, item);
+    return args;
+}
+
+// The per-user yt-dlp for "ours-old": the real one, with the earlier arguments.
+bool installOldYtDlp(const QString &format)
+{
+    const QString path = ToolPaths::perUserToolPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    // After the fifth argument ("--force-ipv4"), as the earlier list had them.
+    file.write("#!/bin/sh\nn=0\nfor a; do\n    shift\n    set -- \"$@\" \"$a\"\n"
+               "    n=$((n + 1))\n    [ $n -eq 5 ] && set -- \"$@\" --extract-audio "
+               "--audio-format " +
+               format.toUtf8() + " --audio-quality 0\ndone\nexec /usr/bin/yt-dlp \"$@\"\n");
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+Sample runOurs(const ServerThread &server, const Setup &setup, const QString &format, bool old,
+               const QString &outputDir)
+{
+    QFile::remove(ToolPaths::perUserToolPath());
+    if (old && !installOldYtDlp(format)) {
+        Sample s;
+        s.failures = setup.tracks;
+        return s;
+    }
     std::vector<std::unique_ptr<ProcessRunner>> runners;
     QEventLoop loop;
     int started = 0;
@@ -195,49 +264,62 @@ Sample runOurs(const ServerThread &server, int tracks, int jobs, const QString &
                     ++failures;
                     std::fprintf(stderr, "job failed: %s\n", qPrintable(message));
                 }
-                if (++finishedCount == tracks)
+                if (++finishedCount == setup.tracks)
                     loop.quit();
-                else if (started < tracks)
+                else if (started < setup.tracks)
                     startNext();
             },
             Qt::QueuedConnection);
-        raw->start(server.url(QStringLiteral("/media/%1.m4a").arg(toneName(i))), outputDir,
-                   str("mp3"), str("0"), metadataFor(i));
+        raw->start(mediaUrl(server, setup, i), outputDir, format, str("0"),
+                   metadataFor(server, setup, i));
     };
     Meter meter(server);
-    for (int i = 0; i < std::min(jobs, tracks); ++i)
+    for (int i = 0; i < std::min(setup.jobs, setup.tracks); ++i)
         startNext();
     loop.exec();
     Sample s = meter.stop();
     s.failures = failures;
     runners.clear();
+    QFile::remove(ToolPaths::perUserToolPath());
     return s;
 }
 
 // One shell file per track with the exact argument lists our code builds.
-QString writeBaseline(const ServerThread &server, int tracks, const QString &root)
+QString writeBaseline(const ServerThread &server, const Setup &setup, const QString &format,
+                      bool old, const QString &root)
 {
     const QString ytdlp = str("/usr/bin/yt-dlp");
     const QString ffmpeg = TranscodeWorker::ffmpegPath();
+    const bool lossless = format == str("flac") || format == str("wav");
     QStringList list;
-    for (int i = 0; i < tracks; ++i) {
+    for (int i = 0; i < setup.tracks; ++i) {
+        const TrackMetadata metadata = metadataFor(server, setup, i);
         const QString dir = QDir(root).filePath(toneName(i));
         const QString tmpl = QDir(dir).filePath(str("%(title)s.%(ext)s"));
-        const QString downloaded = QDir(dir).filePath(toneName(i) + str(".mp3"));
-        const QString temp = QDir(dir).filePath(toneName(i) + str("_temp.mp3"));
-        const QString final = QDir(root).filePath(metadataFor(i).title + str(".mp3"));
-        const QStringList y = ProcessRunner::argumentsFor(
-            server.url(QStringLiteral("/media/%1.m4a").arg(toneName(i))), str("mp3"), tmpl);
-        const QStringList f = TranscodeWorker::buildArguments(
-            downloaded, QString(), str("mp3"), str("0"), false, metadataFor(i), true, temp);
+        // yt-dlp names the file after the address's last part, in the container it keeps.
+        const QString downloaded =
+            QDir(dir).filePath(toneName(i) + QLatin1Char('.') + (old ? format : setup.source));
+        const QString temp = QDir(dir).filePath(toneName(i) + str("_temp.") + format);
+        const QString final = QDir(root).filePath(metadata.title + QLatin1Char('.') + format);
+        const QString cover = QDir(dir).filePath(str("cover.jpg"));
+        const bool withCover = setup.cover && TranscodeWorker::embedsCover(format);
+        const QString url = mediaUrl(server, setup, i);
+        const QStringList y =
+            old ? oldArguments(url, format, tmpl) : ProcessRunner::argumentsFor(url, tmpl);
+        const QStringList f =
+            TranscodeWorker::buildArguments(downloaded, withCover ? cover : QString(), format,
+                                            str("0"), lossless, metadata, true, temp);
+        QString body = str("set -e\nmkdir -p ") + shellQuoted(dir) + str("\n");
+        if (withCover)
+            body += str("curl -s -f -o ") + shellQuoted(cover) + QLatin1Char(' ') +
+                    shellQuoted(metadata.coverUrl) + str("\n");
+        body += commandLine(ytdlp, y) + str(" >/dev/null 2>&1\n") + commandLine(ffmpeg, f) +
+                str(" >/dev/null 2>&1\nmv ") + shellQuoted(temp) + QLatin1Char(' ') +
+                shellQuoted(final) + str("\nrm -rf ") + shellQuoted(dir) + str("\n");
         const QString script = QDir(root).filePath(toneName(i) + str(".sh"));
         QFile file(script);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return {};
-        const QString body = str("set -e\nmkdir -p ") + shellQuoted(dir) + str("\n") +
-                             commandLine(ytdlp, y) + str(" >/dev/null 2>&1\n") +
-                             commandLine(ffmpeg, f) + str(" >/dev/null 2>&1\nmv ") +
-                             shellQuoted(temp) + QLatin1Char(' ') + shellQuoted(final) + str("\n");
         file.write(body.toUtf8());
         list << script;
     }
@@ -249,48 +331,82 @@ QString writeBaseline(const ServerThread &server, int tracks, const QString &roo
     return listPath;
 }
 
-Sample runBaseline(const ServerThread &server, int tracks, int jobs, const QString &root,
-                   const QString &scriptPath)
+Sample runBaseline(const ServerThread &server, const Setup &setup, const QString &format, bool old,
+                   const QString &root)
 {
     QDir().mkpath(root);
-    const QString list = writeBaseline(server, tracks, root);
+    const QString list = writeBaseline(server, setup, format, old, root);
     Meter meter(server);
     QProcess shell;
     shell.setProcessChannelMode(QProcess::ForwardedChannels);
-    shell.start(str("/bin/sh"), {scriptPath, list, QString::number(jobs)});
+    shell.start(str("/bin/sh"), {setup.script, list, QString::number(setup.jobs)});
     shell.waitForFinished(-1);
     Sample s = meter.stop();
     int produced = 0;
-    for (int i = 0; i < tracks; ++i)
-        produced += QFileInfo::exists(QDir(root).filePath(metadataFor(i).title + str(".mp3")));
-    s.failures = (shell.exitCode() != 0 ? 1 : 0) + (tracks - produced);
-    return s;
-}
-
-// CPU of one yt-dlp run (itself and the ffmpeg it waits for).
-Sample runYtDlp(const ServerThread &server, const QStringList &args)
-{
-    Meter meter(server);
-    QProcess tool;
-    tool.setStandardOutputFile(QProcess::nullDevice());
-    tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(str("/usr/bin/yt-dlp"), args);
-    tool.waitForFinished(-1);
-    Sample s = meter.stop();
-    s.failures = tool.exitCode() != 0;
+    for (int i = 0; i < setup.tracks; ++i)
+        produced += QFileInfo::exists(
+            QDir(root).filePath(metadataFor(server, setup, i).title + QLatin1Char('.') + format));
+    s.failures = (shell.exitCode() != 0 ? 1 : 0) + (setup.tracks - produced);
     return s;
 }
 
 void discardMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-bool makeTone(const QString &path, int index, double secs)
+// Two voices that step and drift over pink noise: enough going on that the encoders work
+// as on music, distinct for every track.
+bool makeSource(const QString &path, int index, double secs, const QString &kind)
 {
+    const QString voices =
+        QStringLiteral("aevalsrc=0.22*sin(2*PI*(%1*pow(2\\,floor(mod(t*2\\,8))/12))*t)"
+                       "*(0.6+0.4*sin(2*PI*1.5*t))+0.16*sin(2*PI*%2*t+3*sin(2*PI*0.4*t))"
+                       ":s=48000:d=%3")
+            .arg(196 + 7 * index)
+            .arg(294 + 5 * index)
+            .arg(secs);
+    const QString noise = QStringLiteral("anoisesrc=c=pink:a=0.06:r=48000:d=%1").arg(secs);
+    QStringList args{str("-y"),
+                     str("-loglevel"),
+                     str("error"),
+                     str("-f"),
+                     str("lavfi"),
+                     str("-i"),
+                     voices,
+                     str("-f"),
+                     str("lavfi"),
+                     str("-i"),
+                     noise,
+                     str("-filter_complex"),
+                     str("[0][1]amix=inputs=2,aformat=channel_layouts=stereo")};
+    if (kind == str("webm"))
+        args << str("-c:a") << str("libopus") << str("-b:a") << str("128k");
+    else
+        args << str("-ar") << str("44100") << str("-c:a") << str("aac") << str("-b:a")
+             << str("128k");
+    args << path;
     QProcess ff;
-    ff.start(TranscodeWorker::ffmpegPath(),
-             {str("-y"), str("-loglevel"), str("error"), str("-f"), str("lavfi"), str("-i"),
-              QStringLiteral("sine=frequency=%1:duration=%2").arg(220 + 37 * index).arg(secs),
-              str("-ac"), str("2"), str("-c:a"), str("aac"), str("-b:a"), str("160k"), path});
-    return ff.waitForFinished(60000) && ff.exitCode() == 0 && QFileInfo(path).size() > 0;
+    ff.start(str("ffmpeg"), args);
+    return ff.waitForFinished(300000) && ff.exitCode() == 0 && QFileInfo(path).size() > 0;
+}
+
+QByteArray coverJpeg()
+{
+    QImage image(600, 600, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 255 / 600, y * 255 / 600, (x ^ y) & 0xff));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+QString loadAverage()
+{
+    QFile file(str("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return str("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 } // namespace
@@ -305,10 +421,13 @@ int main(int argc, char **argv)
     qunsetenv("XDG_CACHE_HOME");
 
     QCoreApplication app(argc, argv);
-    int rounds = 3, tracks = 12, jobs = 3;
-    double toneSeconds = 20.0;
-    bool keepLog = false, skipFormats = false;
-    QString script = QFileInfo(str(__FILE__)).absolutePath() + str("/pipeline_baseline.sh");
+    Setup setup;
+    int rounds = 3;
+    double sourceSeconds = 180.0;
+    bool keepLog = false;
+    QStringList formats{str("mp3")};
+    QStringList variants{str("ours"), str("baseline"), str("ours-old"), str("baseline-old")};
+    setup.script = QFileInfo(str(__FILE__)).absolutePath() + str("/pipeline_baseline.sh");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args.at(i);
@@ -316,17 +435,23 @@ int main(int argc, char **argv)
         if (a == str("--rounds"))
             rounds = next.toInt(), ++i;
         else if (a == str("--tracks"))
-            tracks = next.toInt(), ++i;
+            setup.tracks = next.toInt(), ++i;
         else if (a == str("--jobs"))
-            jobs = next.toInt(), ++i;
+            setup.jobs = next.toInt(), ++i;
         else if (a == str("--seconds"))
-            toneSeconds = next.toDouble(), ++i;
+            sourceSeconds = next.toDouble(), ++i;
+        else if (a == str("--source"))
+            setup.source = next, ++i;
+        else if (a == str("--formats"))
+            formats = next.split(QLatin1Char(','), Qt::SkipEmptyParts), ++i;
+        else if (a == str("--variants"))
+            variants = next.split(QLatin1Char(','), Qt::SkipEmptyParts), ++i;
         else if (a == str("--baseline-script"))
-            script = next, ++i;
+            setup.script = next, ++i;
+        else if (a == str("--no-cover"))
+            setup.cover = false;
         else if (a == str("--log"))
             keepLog = true;
-        else if (a == str("--skip-formats"))
-            skipFormats = true;
     }
     if (!keepLog)
         qInstallMessageHandler(discardMessages);
@@ -337,95 +462,113 @@ int main(int argc, char **argv)
 
     QTemporaryDir scratch;
     std::vector<std::pair<QString, QByteArray>> routes;
-    for (int i = 0; i < tracks; ++i) {
-        const QString path = scratch.filePath(toneName(i) + str(".m4a"));
-        if (!makeTone(path, i, toneSeconds)) {
+    for (int i = 0; i < setup.tracks; ++i) {
+        const QString name = toneName(i) + QLatin1Char('.') + setup.source;
+        const QString path = scratch.filePath(name);
+        if (!makeSource(path, i, sourceSeconds, setup.source)) {
             std::fprintf(stderr, "could not make %s\n", qPrintable(path));
             return 1;
         }
         QFile f(path);
         f.open(QIODevice::ReadOnly);
-        routes.emplace_back(QStringLiteral("/media/%1.m4a").arg(toneName(i)), f.readAll());
+        routes.emplace_back(str("/media/") + name, f.readAll());
     }
+    routes.emplace_back(str("/cover.jpg"), coverJpeg());
     ServerThread server;
     if (!server.start(routes)) {
         std::fprintf(stderr, "server did not listen\n");
         return 1;
     }
-    std::printf("yt-dlp %s, ffmpeg %s, %d tracks of %.0f s, %d at a time, %d rounds\n",
-                "/usr/bin/yt-dlp", qPrintable(TranscodeWorker::ffmpegPath()), tracks, toneSeconds,
-                jobs, rounds);
+    std::printf("yt-dlp %s, ffmpeg %s, %d tracks of %.0f s %s%s, %d at a time, %d rounds, "
+                "load %s\n",
+                "/usr/bin/yt-dlp", qPrintable(TranscodeWorker::ffmpegPath()), setup.tracks,
+                sourceSeconds, qPrintable(setup.source), setup.cover ? " with a 600x600 cover" : "",
+                setup.jobs, rounds, qPrintable(loadAverage()));
     std::fflush(stdout);
 
     // Warm the page cache and Python's bytecode once, unmeasured.
-    runYtDlp(server, ProcessRunner::argumentsFor(server.url(str("/media/tone01.m4a")), str("mp3"),
-                                                 scratch.filePath(str("warm/%(title)s.%(ext)s"))));
+    {
+        QProcess warm;
+        warm.setStandardOutputFile(QProcess::nullDevice());
+        warm.setStandardErrorFile(QProcess::nullDevice());
+        warm.start(str("/usr/bin/yt-dlp"),
+                   ProcessRunner::argumentsFor(mediaUrl(server, setup, 0),
+                                               scratch.filePath(str("warm/%(title)s.%(ext)s"))));
+        warm.waitForFinished(-1);
+    }
 
-    std::vector<double> oWall, oSelf, oKids, bWall, bSelf, bKids;
+    // samples[format][variant]
+    std::map<QString, std::map<QString, std::vector<Sample>>> samples;
     int failures = 0;
+    int run = 0;
     for (int r = 0; r < rounds; ++r) {
-        const Sample o =
-            runOurs(server, tracks, jobs, scratch.filePath(QStringLiteral("ours%1").arg(r)));
-        const Sample b = runBaseline(server, tracks, jobs,
-                                     scratch.filePath(QStringLiteral("base%1").arg(r)), script);
-        std::printf("round %d: ours wall %.2f s self %.3f s children %.2f s (fail %d) | "
-                    "baseline wall %.2f s shell+tools %.2f s (fail %d)\n",
-                    r + 1, o.wall, o.self, o.children, o.failures, b.wall, b.children, b.failures);
-        std::fflush(stdout);
-        failures += o.failures + b.failures;
-        oWall.push_back(o.wall), oSelf.push_back(o.self), oKids.push_back(o.children);
-        bWall.push_back(b.wall), bSelf.push_back(b.self), bKids.push_back(b.children);
-    }
-    const double ow = median(oWall), bw = median(bWall);
-    const double os = median(oSelf), ok = median(oKids), bk = median(bKids);
-    std::vector<double> shares;
-    for (size_t i = 0; i < oSelf.size(); ++i)
-        shares.push_back(oKids[i] > 0 ? oSelf[i] / oKids[i] : 0);
-    const double share = median(shares);
-    std::printf("\n%-34s %10s %10s %8s %10s %s\n", "figure", "ours", "baseline", "ratio", "target",
-                "result");
-    std::printf("%-34s %9.2fs %9.2fs %8.3f %10s %s\n", "wall time (median)", ow, bw, ow / bw,
-                "<= 1.10", ow <= 1.10 * bw ? "PASS" : "FAIL");
-    std::printf("%-34s %9.3fs %10s %7.2f%% %10s %s\n", "our CPU / tools' CPU (median)", os, "-",
-                share * 100.0, "< 5 %", share < 0.05 ? "PASS" : "FAIL");
-    std::printf("%-34s %9.2fs %9.2fs %8.3f %10s %s\n", "children CPU (median)", ok, bk, ok / bk,
-                "info", "-");
-    std::printf("failed runs: %d\n", failures);
-    std::fflush(stdout);
-
-    if (!skipFormats) {
-        const QString url = server.url(str("/media/tone01.m4a"));
-        const QString tmpl = scratch.filePath(str("fmt/%(title)s.%(ext)s"));
-        auto plain = ProcessRunner::argumentsFor(url, str("mp3"), tmpl);
-        // Drop "--extract-audio --audio-format mp3 --audio-quality 0".
-        const qsizetype at = plain.indexOf(str("--extract-audio"));
-        if (at >= 0)
-            plain.remove(at, 5);
-        auto measure = [&](const QStringList &a) {
-            std::vector<double> cpu, wall;
-            for (int r = 0; r < rounds; ++r) {
-                QDir(scratch.filePath(str("fmt"))).removeRecursively();
-                const Sample s = runYtDlp(server, a);
-                if (s.failures)
-                    ++failures;
-                cpu.push_back(s.children), wall.push_back(s.wall);
+        for (const QString &format : std::as_const(formats)) {
+            for (const QString &variant : std::as_const(variants)) {
+                const bool old = variant.endsWith(str("-old"));
+                const QString where = scratch.filePath(QStringLiteral("run%1").arg(++run));
+                const Sample s = variant.startsWith(str("ours"))
+                                     ? runOurs(server, setup, format, old, where)
+                                     : runBaseline(server, setup, format, old, where);
+                QDir(where).removeRecursively();
+                std::printf("round %d %-4s %-12s wall %7.2f s self %6.3f s children %7.2f s "
+                            "(fail %d) load %s\n",
+                            r + 1, qPrintable(format), qPrintable(variant), s.wall, s.self,
+                            s.children, s.failures, qPrintable(loadAverage()));
+                std::fflush(stdout);
+                failures += s.failures;
+                samples[format][variant].push_back(s);
             }
-            return std::pair{median(cpu), median(wall)};
-        };
-        const auto [noneCpu, noneWall] = measure(plain);
-        const auto [bestCpu, bestWall] =
-            measure(ProcessRunner::argumentsFor(url, str("best"), tmpl));
-        std::printf("\nyt-dlp CPU per run on one %.0f s m4a (median of %d)\n", toneSeconds, rounds);
-        std::printf("%-28s %9s %9s %12s\n", "run", "CPU", "wall", "extra CPU");
-        std::printf("%-28s %8.2fs %8.2fs %12s\n", "no --extract-audio", noneCpu, noneWall, "-");
-        std::printf("%-28s %8.2fs %8.2fs %+11.2fs\n", "--audio-format best", bestCpu, bestWall,
-                    bestCpu - noneCpu);
-        for (const char *fmt : {"mp3", "flac", "aac", "m4a", "wav"}) {
-            const auto [cpu, wall] = measure(ProcessRunner::argumentsFor(url, str(fmt), tmpl));
-            std::printf("%-28s %8.2fs %8.2fs %+11.2fs\n",
-                        qPrintable(str("--audio-format ") + str(fmt)), cpu, wall, cpu - noneCpu);
         }
-        std::printf("failed runs: %d\n", failures);
     }
+
+    const auto med = [](const std::vector<Sample> &list, double Sample::*field) {
+        std::vector<double> values;
+        for (const Sample &s : list)
+            values.push_back(s.*field);
+        return median(values);
+    };
+    std::printf("\nmedians of %d rounds (wall / children CPU / our CPU)\n", rounds);
+    std::printf("%-5s %-12s %9s %9s %9s %8s\n", "fmt", "variant", "wall", "tools", "ours", "share");
+    for (const QString &format : std::as_const(formats)) {
+        for (const QString &variant : std::as_const(variants)) {
+            const auto &list = samples[format][variant];
+            std::vector<double> shares;
+            for (const Sample &s : list)
+                shares.push_back(s.children > 0 ? s.self / s.children : 0);
+            std::printf("%-5s %-12s %8.2fs %8.2fs %8.3fs %7.2f%%\n", qPrintable(format),
+                        qPrintable(variant), med(list, &Sample::wall), med(list, &Sample::children),
+                        variant.startsWith(str("ours")) ? med(list, &Sample::self) : 0.0,
+                        variant.startsWith(str("ours")) ? median(shares) * 100.0 : 0.0);
+        }
+    }
+    const auto ratio = [&](const QString &format, const QString &a, const QString &b,
+                           double Sample::*field) {
+        const auto &x = samples[format][a];
+        const auto &y = samples[format][b];
+        std::vector<double> values;
+        for (size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+            values.push_back(y[i].*field > 0 ? x[i].*field / y[i].*field : 0);
+        return median(values);
+    };
+    const auto has = [&](const QString &v) { return variants.contains(v); };
+    std::printf("\nratios (median of the per-round ratios)\n");
+    for (const QString &format : std::as_const(formats)) {
+        if (has(str("ours")) && has(str("baseline")))
+            std::printf("%-5s ours / baseline          wall %.3f  tools' CPU %.3f\n",
+                        qPrintable(format),
+                        ratio(format, str("ours"), str("baseline"), &Sample::wall),
+                        ratio(format, str("ours"), str("baseline"), &Sample::children));
+        if (has(str("ours-old")) && has(str("baseline-old")))
+            std::printf("%-5s ours-old / baseline-old  wall %.3f  tools' CPU %.3f\n",
+                        qPrintable(format),
+                        ratio(format, str("ours-old"), str("baseline-old"), &Sample::wall),
+                        ratio(format, str("ours-old"), str("baseline-old"), &Sample::children));
+        if (has(str("ours-old")) && has(str("ours")))
+            std::printf("%-5s ours-old / ours          wall %.3f  tools' CPU %.3f\n",
+                        qPrintable(format),
+                        ratio(format, str("ours-old"), str("ours"), &Sample::wall),
+                        ratio(format, str("ours-old"), str("ours"), &Sample::children));
+    }
+    std::printf("failed runs: %d\n", failures);
     return failures ? 2 : 0;
 }

@@ -1,5 +1,6 @@
 #include "catalog/applemusicparser.h"
 
+#include "catalog/debuglines.h"
 #include "config/appconfig.h"
 
 #include <QDebug>
@@ -40,42 +41,53 @@ bool sameOrigin(const QUrl &address, const QUrl &origin)
            portOf(address) == portOf(origin);
 }
 
-QJsonArray dataOf(const QJsonObject &root)
+QString artworkCover(const CatalogAnswer::Song &resource)
 {
-    return root.value(QLatin1String("data")).toArray();
+    return resource.hasArtwork ? AppleMusicParser::coverFromTemplate(resource.artworkUrl)
+                               : QString();
 }
 
-QJsonObject attributesOf(const QJsonObject &resource)
+void fillDurationAndPreview(TrackInfo &track, const CatalogAnswer::Song &song)
 {
-    return resource.value(QLatin1String("attributes")).toObject();
+    if (song.hasDuration)
+        track.duration = TrackInfo::formatDuration(song.durationMs);
+    track.previewUrl = song.previewUrl;
 }
 
-QString artworkCover(const QJsonObject &attributes)
+TrackInfo trackFromSong(const CatalogAnswer::Song &song, const QString &fallbackCover,
+                        DebugLines &log)
 {
-    if (!attributes.contains(QLatin1String("artwork")))
-        return {};
-    return AppleMusicParser::coverFromTemplate(attributes.value(QLatin1String("artwork"))
-                                                   .toObject()
-                                                   .value(QLatin1String("url"))
-                                                   .toString());
+    TrackInfo track;
+    if (!song.hasAttributes) {
+        log.add(u"⚠️ track 没有 attributes，跳过");
+        return track;
+    }
+    if (!song.attributesUsable) {
+        log.add(u"⚠️ attributes 是空对象，跳过");
+        return track;
+    }
+    track.title = song.name;
+    track.artist = song.artistName;
+    track.album = song.albumName;
+    if (song.hasArtwork)
+        track.coverUrl = AppleMusicParser::coverFromTemplate(song.artworkUrl);
+    else if (!fallbackCover.isEmpty())
+        track.coverUrl = fallbackCover;
+    fillDurationAndPreview(track, song);
+    return track;
 }
 
-void fillDurationAndPreview(TrackInfo &track, const QJsonObject &attributes)
+void appendSongs(const QList<CatalogAnswer::Song> &songs, const QString &fallbackCover,
+                 QList<TrackInfo> &out)
 {
-    if (attributes.contains(QLatin1String("durationInMillis")))
-        track.duration = TrackInfo::formatDuration(
-            attributes.value(QLatin1String("durationInMillis")).toInteger());
-    const QJsonArray previews = attributes.value(QLatin1String("previews")).toArray();
-    if (!previews.isEmpty())
-        track.previewUrl = previews.first().toObject().value(QLatin1String("url")).toString();
-}
-
-QJsonObject tracksRelationship(const QJsonObject &resource)
-{
-    return resource.value(QLatin1String("relationships"))
-        .toObject()
-        .value(QLatin1String("tracks"))
-        .toObject();
+    DebugLines log;
+    for (const CatalogAnswer::Song &song : songs) {
+        TrackInfo track = trackFromSong(song, fallbackCover, log);
+        if (track.title.isEmpty())
+            continue;
+        log.addTrack(u"✅ 歌单歌曲:", track);
+        out.append(std::move(track));
+    }
 }
 
 } // namespace
@@ -124,13 +136,34 @@ QString AppleMusicParser::catalogAddress(const QString &path) const
 
 QJsonObject AppleMusicParser::apiRequest(const QString &url)
 {
+    QJsonObject root;
+    const bool ok = request(url, [&root](const QByteArray &body) {
+        root = QJsonDocument::fromJson(body).object();
+        return !root.isEmpty();
+    });
+    return ok ? root : QJsonObject();
+}
+
+CatalogAnswer AppleMusicParser::catalogRequest(const QString &url)
+{
+    CatalogAnswer answer;
+    const bool ok = request(url, [&answer](const QByteArray &body) {
+        answer = CatalogAnswer::fromBody(body);
+        return !answer.empty;
+    });
+    return ok ? answer : CatalogAnswer();
+}
+
+bool AppleMusicParser::request(const QString &url,
+                               const std::function<bool(const QByteArray &)> &accept)
+{
     if (aborted) {
         qDebug().noquote() << "⏹️ Apple Music API 请求已取消:" << url;
-        return {};
+        return false;
     }
     if (token.isEmpty()) {
         qWarning().noquote() << "❌ Apple Music token 尚未设置，请稍后重试";
-        return {};
+        return false;
     }
 
     const QUrl origin(AppConfig::apiOrigin(), QUrl::TolerantMode);
@@ -142,7 +175,7 @@ QJsonObject AppleMusicParser::apiRequest(const QString &url)
     // Paging links come from the answers; never hand the token to another host.
     if (!sameOrigin(address, origin)) {
         qWarning().noquote() << "❌ Apple Music API 地址不属于目录服务，已拒绝:" << address.host();
-        return {};
+        return false;
     }
 
     const QMetaEnum errorNames = QMetaEnum::fromType<QNetworkReply::NetworkError>();
@@ -228,7 +261,7 @@ QJsonObject AppleMusicParser::apiRequest(const QString &url)
                 reply->deleteLater();
                 qDebug().noquote() << "⏹️ Apple Music API 请求已取消:" << url;
             }
-            return {};
+            return false;
         }
         timer.stop();
         tooLarge(reply->bytesAvailable());
@@ -238,12 +271,11 @@ QJsonObject AppleMusicParser::apiRequest(const QString &url)
         } else {
             if (reply->error() == QNetworkReply::NoError) {
                 const QByteArray body = reply->readAll();
-                const QJsonObject root = QJsonDocument::fromJson(body).object();
-                if (!root.isEmpty()) {
+                if (accept(body)) {
                     reply->deleteLater();
                     qDebug().noquote() << "✅ API 请求成功 (第" << attempt << "次尝试)";
                     qDebug().noquote() << "📦 返回数据大小:" << body.size() << "字节";
-                    return root;
+                    return true;
                 }
             }
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -261,54 +293,48 @@ QJsonObject AppleMusicParser::apiRequest(const QString &url)
             QEventLoop pause;
             QTimer::singleShot(timing_.retryPauseMs, &pause, &QEventLoop::quit);
             if (!wait(pause))
-                return {};
+                return false;
         }
     }
     qDebug().noquote() << "❌ API 请求最终失败，已尝试" << kMaxAttempts << "次";
-    return {};
+    return false;
 }
 
 QString AppleMusicParser::coverFromTemplate(const QString &artworkUrl)
 {
+    // "400" is as long as "{w}" and "{h}", which cannot overlap and which it cannot make:
+    // one pass in place does what replacing each of them in turn does.
     QString cover = artworkUrl;
-    cover.replace(QLatin1String("{w}"), QLatin1String("400"));
-    cover.replace(QLatin1String("{h}"), QLatin1String("400"));
+    QChar *text = nullptr;
+    const qsizetype size = artworkUrl.size();
+    for (qsizetype brace = artworkUrl.indexOf(u'{'); brace >= 0 && brace + 2 < size;
+         brace = artworkUrl.indexOf(u'{', brace + 1)) {
+        const QChar *token = artworkUrl.constData() + brace;
+        if ((token[1] != u'w' && token[1] != u'h') || token[2] != u'}')
+            continue;
+        if (!text)
+            text = cover.data();
+        text[brace] = u'4';
+        text[brace + 1] = u'0';
+        text[brace + 2] = u'0';
+    }
     return cover;
 }
 
 TrackInfo AppleMusicParser::trackFromJson(const QJsonObject &song, const QString &fallbackCover)
 {
-    TrackInfo track;
-    if (!song.contains(QLatin1String("attributes"))) {
-        qDebug().noquote() << "⚠️ track 没有 attributes，跳过";
-        return track;
-    }
-    const QJsonObject attributes = attributesOf(song);
-    if (attributes.isEmpty()) {
-        qDebug().noquote() << "⚠️ attributes 是空对象，跳过";
-        return track;
-    }
-    track.title = attributes.value(QLatin1String("name")).toString();
-    track.artist = attributes.value(QLatin1String("artistName")).toString();
-    track.album = attributes.value(QLatin1String("albumName")).toString();
-    if (attributes.contains(QLatin1String("artwork")))
-        track.coverUrl = artworkCover(attributes);
-    else if (!fallbackCover.isEmpty())
-        track.coverUrl = fallbackCover;
-    fillDurationAndPreview(track, attributes);
-    return track;
+    DebugLines log;
+    return trackFromSong(CatalogAnswer::songFromJson(song), fallbackCover, log);
 }
 
 void AppleMusicParser::appendTracks(const QJsonArray &songs, const QString &fallbackCover,
                                     QList<TrackInfo> &out)
 {
-    for (const QJsonValue &element : songs) {
-        const TrackInfo track = trackFromJson(element.toObject(), fallbackCover);
-        if (track.title.isEmpty())
-            continue;
-        out.append(track);
-        qDebug().noquote() << "✅ 歌单歌曲:" << track.title << "by" << track.artist;
-    }
+    QList<CatalogAnswer::Song> read;
+    read.reserve(songs.size());
+    for (const QJsonValue &element : songs)
+        read.append(CatalogAnswer::songFromJson(element.toObject()));
+    appendSongs(read, fallbackCover, out);
 }
 
 QList<TrackInfo> AppleMusicParser::parseSong(const QString &id, const QString &region)
@@ -316,21 +342,21 @@ QList<TrackInfo> AppleMusicParser::parseSong(const QString &id, const QString &r
     const QString address =
         catalogAddress(QStringLiteral("/v1/catalog/%1/songs/%2").arg(region, id));
     qDebug().noquote() << "🎵 单曲 API URL:" << address;
-    const QJsonObject root = apiRequest(address);
-    if (root.isEmpty()) {
+    const CatalogAnswer answer = catalogRequest(address);
+    if (answer.empty) {
         qDebug().noquote() << "❌ 无法获取单曲信息";
         return {};
     }
-    const QJsonArray data = dataOf(root);
-    if (data.isEmpty()) {
+    if (answer.data.isEmpty()) {
         qDebug().noquote() << "❌ API 返回 data 为空";
         return {};
     }
     QList<TrackInfo> tracks;
-    const TrackInfo track = trackFromJson(data.first().toObject(), QString());
+    DebugLines log;
+    const TrackInfo track = trackFromSong(answer.data.first(), QString(), log);
     if (!track.title.isEmpty()) {
         tracks.append(track);
-        qDebug().noquote() << "✅ 解析单曲:" << track.title << "by" << track.artist;
+        log.addTrack(u"✅ 解析单曲:", track);
     }
     return tracks;
 }
@@ -340,39 +366,37 @@ QList<TrackInfo> AppleMusicParser::parseAlbum(const QString &id, const QString &
     const QString address =
         catalogAddress(QStringLiteral("/v1/catalog/%1/albums/%2").arg(region, id));
     qDebug().noquote() << "💿 专辑 API URL:" << address;
-    const QJsonObject root = apiRequest(address);
-    if (root.isEmpty()) {
+    const CatalogAnswer answer = catalogRequest(address);
+    if (answer.empty) {
         qDebug().noquote() << "❌ 无法获取专辑信息";
         return {};
     }
-    const QJsonArray data = dataOf(root);
-    if (data.isEmpty()) {
+    if (answer.data.isEmpty()) {
         qDebug().noquote() << "❌ API 返回 data 为空";
         return {};
     }
-    const QJsonObject album = data.first().toObject();
-    const QJsonObject albumAttributes = attributesOf(album);
-    const QString albumName = albumAttributes.value(QLatin1String("name")).toString();
-    qDebug().noquote() << "💿 专辑名称:" << albumName << "🎤 艺术家:"
-                       << albumAttributes.value(QLatin1String("artistName")).toString();
-    const QString albumCover = artworkCover(albumAttributes);
-
-    const QJsonArray songs = tracksRelationship(album).value(QLatin1String("data")).toArray();
-    qDebug().noquote() << "🎵 专辑中找到" << songs.size() << "首歌曲";
+    const CatalogAnswer::Song &album = answer.data.first();
+    const QString albumName = album.name;
+    qDebug().noquote() << "💿 专辑名称:" << albumName << "🎤 艺术家:" << album.artistName;
+    const QString albumCover = artworkCover(album);
+    qDebug().noquote() << "🎵 专辑中找到" << answer.tracks.size() << "首歌曲";
 
     QList<TrackInfo> tracks;
-    for (const QJsonValue &element : songs) {
-        const QJsonObject attributes = attributesOf(element.toObject());
-        TrackInfo track;
-        track.title = attributes.value(QLatin1String("name")).toString();
-        track.artist = attributes.value(QLatin1String("artistName")).toString();
-        track.album = albumName;
-        track.coverUrl = albumCover;
-        fillDurationAndPreview(track, attributes);
-        if (track.title.isEmpty())
-            continue;
-        tracks.append(track);
-        qDebug().noquote() << "✅ 专辑歌曲:" << track.title << "by" << track.artist;
+    tracks.reserve(answer.tracks.size());
+    {
+        DebugLines log;
+        for (const CatalogAnswer::Song &song : answer.tracks) {
+            TrackInfo track;
+            track.title = song.name;
+            track.artist = song.artistName;
+            track.album = albumName;
+            track.coverUrl = albumCover;
+            fillDurationAndPreview(track, song);
+            if (track.title.isEmpty())
+                continue;
+            log.addTrack(u"✅ 专辑歌曲:", track);
+            tracks.append(std::move(track));
+        }
     }
     qDebug().noquote() << "🎉 专辑解析完成，共" << tracks.size() << "首";
     return tracks;
@@ -383,45 +407,39 @@ QList<TrackInfo> AppleMusicParser::parsePlaylist(const QString &id, const QStrin
     const QString address =
         catalogAddress(QStringLiteral("/v1/catalog/%1/playlists/%2").arg(region, id));
     qDebug().noquote() << "📋 歌单 API URL:" << address;
-    const QJsonObject root = apiRequest(address);
-    if (root.isEmpty()) {
+    const CatalogAnswer answer = catalogRequest(address);
+    if (answer.empty) {
         qDebug().noquote() << "❌ 无法获取歌单信息";
         return {};
     }
-    const QJsonArray data = dataOf(root);
-    if (data.isEmpty()) {
+    if (answer.data.isEmpty()) {
         qDebug().noquote() << "❌ API 返回 data 为空";
         return {};
     }
-    const QJsonObject playlist = data.first().toObject();
-    const QJsonObject playlistAttributes = attributesOf(playlist);
-    qDebug().noquote() << "📋 歌单名称:"
-                       << playlistAttributes.value(QLatin1String("name")).toString();
-    const QString playlistCover = artworkCover(playlistAttributes);
+    const CatalogAnswer::Song &playlist = answer.data.first();
+    qDebug().noquote() << "📋 歌单名称:" << playlist.name;
+    const QString playlistCover = artworkCover(playlist);
 
-    const QJsonObject tracksRel = tracksRelationship(playlist);
-    const QJsonArray songs = tracksRel.value(QLatin1String("data")).toArray();
-    qDebug().noquote() << "🎵 歌单中找到" << songs.size() << "首歌曲";
+    qDebug().noquote() << "🎵 歌单中找到" << answer.tracks.size() << "首歌曲";
     QList<TrackInfo> tracks;
-    appendTracks(songs, playlistCover, tracks);
+    appendSongs(answer.tracks, playlistCover, tracks);
 
-    QString next = tracksRel.value(QLatin1String("next")).toString();
+    QString next = answer.tracksNext;
     int page = 1;
     while (!next.isEmpty() && page < kMaxPlaylistPages) {
         ++page;
         qDebug().noquote() << "📄 继续解析歌单分页:" << page << next;
-        const QJsonObject pageRoot = apiRequest(next);
-        if (pageRoot.isEmpty()) {
+        const CatalogAnswer pageAnswer = catalogRequest(next);
+        if (pageAnswer.empty) {
             qDebug().noquote() << "⚠️ 歌单分页请求失败，停止";
             break;
         }
-        const QJsonArray pageSongs = dataOf(pageRoot);
-        if (pageSongs.isEmpty()) {
+        if (pageAnswer.data.isEmpty()) {
             qDebug().noquote() << "⚠️ 歌单分页 data 为空，停止";
             break;
         }
-        appendTracks(pageSongs, playlistCover, tracks);
-        next = pageRoot.value(QLatin1String("next")).toString();
+        appendSongs(pageAnswer.data, playlistCover, tracks);
+        next = pageAnswer.next;
     }
     qDebug().noquote() << "🎉 歌单解析完成，共" << tracks.size() << "首";
     return tracks;
@@ -432,37 +450,37 @@ QList<TrackInfo> AppleMusicParser::parseArtist(const QString &id, const QString 
     const QString address =
         catalogAddress(QStringLiteral("/v1/catalog/%1/artists/%2").arg(region, id));
     qDebug().noquote() << "🎤 艺术家 API URL:" << address;
-    const QJsonObject root = apiRequest(address);
-    if (root.isEmpty()) {
+    const CatalogAnswer answer = catalogRequest(address);
+    if (answer.empty) {
         qDebug().noquote() << "❌ 无法获取艺术家信息";
         return {};
     }
-    const QJsonArray data = dataOf(root);
-    if (data.isEmpty()) {
+    if (answer.data.isEmpty()) {
         qDebug().noquote() << "❌ API 返回 data 为空";
         return {};
     }
-    qDebug().noquote()
-        << "🎤 艺术家名称:"
-        << attributesOf(data.first().toObject()).value(QLatin1String("name")).toString();
+    qDebug().noquote() << "🎤 艺术家名称:" << answer.data.first().name;
 
     const QString topAddress =
         catalogAddress(QStringLiteral("/v1/catalog/%1/artists/%2/view/top-songs").arg(region, id));
     qDebug().noquote() << "🎵 艺术家热门歌曲 API URL:" << topAddress;
-    const QJsonObject top = apiRequest(topAddress);
-    if (top.isEmpty()) {
+    const CatalogAnswer top = catalogRequest(topAddress);
+    if (top.empty) {
         qDebug().noquote() << "❌ 无法获取艺术家热门歌曲";
         return {};
     }
-    const QJsonArray songs = dataOf(top);
-    qDebug().noquote() << "🎵 找到" << songs.size() << "首热门歌曲";
+    qDebug().noquote() << "🎵 找到" << top.data.size() << "首热门歌曲";
     QList<TrackInfo> tracks;
-    for (const QJsonValue &element : songs) {
-        const TrackInfo track = trackFromJson(element.toObject(), QString());
-        if (track.title.isEmpty())
-            continue;
-        tracks.append(track);
-        qDebug().noquote() << "✅ 艺术家热门:" << track.title << "by" << track.artist;
+    tracks.reserve(top.data.size());
+    {
+        DebugLines log;
+        for (const CatalogAnswer::Song &song : top.data) {
+            TrackInfo track = trackFromSong(song, QString(), log);
+            if (track.title.isEmpty())
+                continue;
+            log.addTrack(u"✅ 艺术家热门:", track);
+            tracks.append(std::move(track));
+        }
     }
     qDebug().noquote() << "🎉 艺术家热门歌曲解析完成，共" << tracks.size() << "首";
     return tracks;

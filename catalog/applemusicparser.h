@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/cataloganswer.h"
 #include "catalog/trackinfo.h"
 
 #include <QJsonArray>
@@ -9,6 +10,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QByteArray;
 class QEventLoop;
 
 // The catalogue client: authenticated GETs that wait in nested event loops, and the
@@ -64,6 +68,10 @@ public:
 
 private:
     QString catalogAddress(const QString &path) const;
+    // The attempts of one request; accept() says whether a body is a usable answer.
+    bool request(const QString &url, const std::function<bool(const QByteArray &)> &accept);
+    // What resolution reads of the answer, or an empty answer once every attempt has failed.
+    CatalogAnswer catalogRequest(const QString &url);
     // Runs the loop; false when the parser was deleted or the requests aborted meanwhile.
     bool wait(QEventLoop &loop);
 

@@ -2,22 +2,28 @@
 
 #include "lists/trackrowdata.h"
 
+#include <QCache>
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 class TrackRowWidget;
 
-// The Converted list: rows are made lazily, a page of 20 at a time, as the user
-// scrolls near the bottom, so a long history stays instant.
+// The Converted list. Records are taken in a page of 20 at a time as the user scrolls near
+// the bottom, but only the rows in view (and a few beyond) are widgets: they stand where a
+// box layout would put them in a content widget as tall as every loaded row, and are bound
+// to other records as the user scrolls, so a long history costs what one screen of rows
+// costs.
 class TrackListWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int kPageSize = 20;
+    // Rows bound beyond each edge of the view, so that a small scroll binds nothing.
+    static constexpr int kSpareRows = 2;
 
     explicit TrackListWidget(QWidget *parent = nullptr);
 
@@ -26,12 +32,22 @@ public:
     void clearList();
     void loadMoreData();
 
-    QList<TrackRowWidget *> selectedRows() const;
+    // The checked records among the loaded ones, in display order, shown or not.
+    QList<TrackRowData> selectedRows() const;
+    int selectedCount() const;
+    // Checks or unchecks every loaded record.
     void setAllChecked(bool checked);
+    // Removes the checked records, each with trackRemoved; returns how many.
+    int removeSelected();
 
     int totalCount() const { return allTracks.size(); }
     int loadedCount() const { return loaded; }
-    const QList<TrackRowWidget *> &rows() const { return rowWidgets; }
+    // The row widgets bound to records, in display order; only those near the view.
+    QList<TrackRowWidget *> rows() const;
+    // The record a row widget shows, -1 for none.
+    int recordIndexOf(const TrackRowWidget *row) const;
+    // Where the record's row begins in the content; for loadedCount(), the end of the rows.
+    int rowTop(int index) const { return tops.at(index); }
     QScrollArea *scrollArea() const { return scroll; }
     QLabel *loadingLabel() const;
 
@@ -45,15 +61,42 @@ Q_SIGNALS:
     // A row left the list at the user's request (its file deleted, or cleared).
     void trackRemoved(const QString &filePath);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    struct Slot
+    {
+        TrackRowWidget *row = nullptr;
+        int index = -1; // the record shown, -1 while unbound
+    };
+
     void showAllLoaded(QLabel *label);
+    TrackRowWidget *makeRow();
+    void bind(Slot &slot, int index);
+    void unbindAll();
+    void removeRecord(int index);
+    // Sizes the content to the loaded rows, places the label below them and binds the rows
+    // in view.
+    void relayout();
+    void bindVisibleRows();
+    void placeRow(const Slot &slot) const;
+    int heightOf(const TrackRowData &record);
+    int indexAt(int y) const;
 
     QScrollArea *scroll = nullptr;
     QWidget *content = nullptr;
-    QVBoxLayout *contentLayout = nullptr;
+    QLabel *label = nullptr;
     QList<TrackRowData> allTracks;
+    QList<bool> checkedRows; // one for each loaded record
     int loaded = 0;
     int pageSize = kPageSize;
     bool isLoading = false;
-    QList<TrackRowWidget *> rowWidgets;
+    // tops[i] is where row i begins, one more for the end: a long title wraps to more lines
+    // and makes its row taller, as in a layout.
+    QList<int> tops{0};
+    QList<Slot> pool;
+    TrackRowWidget *measurer = nullptr; // never shown; sized like a row to read its height
+    // Covers as the rows showed them, by source; null for the default cover.
+    QCache<QString, QPixmap> covers;
 };

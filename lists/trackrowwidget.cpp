@@ -267,33 +267,55 @@ void TrackRowWidget::setDuration(const QString &duration)
 
 void TrackRowWidget::setCoverUrl(const QString &source)
 {
+    dropCoverFetch();
+    coverSource = source;
     // Case-sensitive on purpose: "HTTP://..." is not fetched, nor read as a file.
     if (!source.startsWith(QLatin1String("http://")) &&
         !source.startsWith(QLatin1String("https://"))) {
-        const QPixmap pixmap = CoverLoader::localCover(source);
-        if (!pixmap.isNull())
-            showCover(pixmap);
-        else
-            showDefaultCover();
+        resolveCover(CoverLoader::localCover(source));
         return;
     }
     const QUrl address(source);
     if (!CoverLoader::isFetchable(address)) {
-        showDefaultCover();
+        resolveCover(QPixmap());
         return;
     }
 
+    showPendingCover();
     // Created on the first remote cover only; most rows never need one.
     if (!networkManager)
         networkManager = new QNetworkAccessManager(this);
     QNetworkReply *reply = networkManager->get(QNetworkRequest(address));
+    coverReply = reply;
     CoverLoader::limitSize(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onImageDownloaded(reply); });
     connect(reply, &QNetworkReply::errorOccurred, this, [this, reply] {
         qDebug().noquote() << "❌ 下载封面失败:" << reply->errorString();
-        showDefaultCover();
+        resolveCover(QPixmap());
         reply->deleteLater();
     });
+}
+
+void TrackRowWidget::setCoverPixmap(const QPixmap &cover)
+{
+    dropCoverFetch();
+    coverSource.clear();
+    if (cover.isNull())
+        showDefaultCover();
+    else
+        displayCover(cover);
+}
+
+void TrackRowWidget::dropCoverFetch()
+{
+    // A row bound to another record must not show the earlier record's cover when it comes.
+    if (!coverReply)
+        return;
+    QNetworkReply *reply = coverReply;
+    coverReply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
 }
 
 void TrackRowWidget::setFilePath(const QString &path)
@@ -375,16 +397,45 @@ void TrackRowWidget::onImageDownloaded(QNetworkReply *reply)
     QPixmap pixmap;
     if (reply->error() == QNetworkReply::NoError && !CoverLoader::wasTooLarge(reply) &&
         pixmap.loadFromData(reply->readAll()))
-        showCover(pixmap);
+        resolveCover(pixmap);
     else
-        showDefaultCover();
+        resolveCover(QPixmap());
+    if (reply == coverReply)
+        coverReply = nullptr;
     reply->deleteLater();
+}
+
+void TrackRowWidget::resolveCover(const QPixmap &image)
+{
+    if (image.isNull()) {
+        showDefaultCover();
+        emit coverResolved(coverSource, QPixmap());
+        return;
+    }
+    showCover(image);
+    emit coverResolved(coverSource, ui->labelCover->pixmap());
 }
 
 void TrackRowWidget::showCover(const QPixmap &pixmap)
 {
-    ui->labelCover->setPixmap(
+    displayCover(
         pixmap.scaled(CoverSize, CoverSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TrackRowWidget::displayCover(const QPixmap &scaled)
+{
+    // The note fallback replaced the cover's sheet; a rebound row gets it back.
+    if (ui->labelCover->styleSheet() != QLatin1String(kCoverStyle))
+        ui->labelCover->setStyleSheet(QLatin1String(kCoverStyle));
+    ui->labelCover->setPixmap(scaled);
+}
+
+void TrackRowWidget::showPendingCover()
+{
+    // As a new row stands until its cover comes.
+    if (ui->labelCover->styleSheet() != QLatin1String(kCoverStyle))
+        ui->labelCover->setStyleSheet(QLatin1String(kCoverStyle));
+    ui->labelCover->setText(noteText());
 }
 
 void TrackRowWidget::showDefaultCover()
@@ -396,7 +447,8 @@ void TrackRowWidget::showDefaultCover()
     }
     ui->labelCover->setText(noteText());
     ui->labelCover->setAlignment(Qt::AlignCenter);
-    ui->labelCover->setStyleSheet(QLatin1String(kNoteStyle));
+    if (ui->labelCover->styleSheet() != QLatin1String(kNoteStyle))
+        ui->labelCover->setStyleSheet(QLatin1String(kNoteStyle));
 }
 
 bool TrackRowWidget::hasFilePath() const

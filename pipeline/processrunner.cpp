@@ -107,19 +107,13 @@ QString ProcessRunner::queryFor(const QString &target)
     return QStringLiteral("ytsearch1:") + target;
 }
 
-QStringList ProcessRunner::argumentsFor(const QString &query, const QString &format,
-                                        const QString &outputTemplate)
+QStringList ProcessRunner::argumentsFor(const QString &query, const QString &outputTemplate)
 {
     return {QStringLiteral("--newline"),
             QStringLiteral("--progress"),
             QStringLiteral("--no-warnings"),
             QStringLiteral("--ignore-config"),
             QStringLiteral("--force-ipv4"),
-            QStringLiteral("--extract-audio"),
-            QStringLiteral("--audio-format"),
-            format,
-            QStringLiteral("--audio-quality"),
-            QStringLiteral("0"),
             QStringLiteral("--format"),
             QStringLiteral("bestaudio[ext=m4a]/bestaudio/best"),
             QStringLiteral("--retries"),
@@ -140,6 +134,20 @@ QStringList ProcessRunner::argumentsFor(const QString &query, const QString &for
             QStringLiteral("--user-agent"),
             QLatin1String(kUserAgent),
             query};
+}
+
+QStringList ProcessRunner::downloadPatterns()
+{
+    // What "bestaudio/best" can bring: audio containers, and video ones when a site offers
+    // audio only inside a video file.
+    static const QStringList patterns = [] {
+        QStringList list;
+        for (const char *suffix : {"m4a", "mp4", "m4b", "webm", "weba", "mka", "mkv", "opus", "ogg",
+                                   "oga", "mp3", "aac", "flac", "wav", "aiff", "3gp", "flv", "mov"})
+            list << QStringLiteral("*.") + QLatin1String(suffix);
+        return list;
+    }();
+    return patterns;
 }
 
 void ProcessRunner::startDownload()
@@ -167,7 +175,7 @@ void ProcessRunner::startDownload()
     QString folder = workDir->path();
     folder.replace(QLatin1Char('%'), QStringLiteral("%%"));
     const QStringList arguments =
-        argumentsFor(query, format, folder + QStringLiteral("/%(title)s.%(ext)s"));
+        argumentsFor(query, folder + QStringLiteral("/%(title)s.%(ext)s"));
     const QString program = ToolPaths::ytDlpExecutable();
     qDebug().noquote() << "[yt-dlp] 执行路径:" << program;
 
@@ -242,11 +250,7 @@ void ProcessRunner::handleStandardOutput()
             } else if (workDir) {
                 const QFileInfoList candidates =
                     QDir(workDir->path())
-                        .entryInfoList({QStringLiteral("*.mp3"), QStringLiteral("*.m4a"),
-                                        QStringLiteral("*.webm"), QStringLiteral("*.opus"),
-                                        QStringLiteral("*.flac"), QStringLiteral("*.aac"),
-                                        QStringLiteral("*.wav")},
-                                       QDir::Files, QDir::Time);
+                        .entryInfoList(downloadPatterns(), QDir::Files, QDir::Time);
                 if (!candidates.isEmpty() &&
                     candidates.first().lastModified().msecsTo(QDateTime::currentDateTime()) < 10000)
                     used = candidates.first().absoluteFilePath();

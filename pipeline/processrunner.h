@@ -49,8 +49,10 @@ public:
                const QString &quality, const TrackMetadata &metadata);
 
     static QString queryFor(const QString &target);
-    static QStringList argumentsFor(const QString &query, const QString &format,
-                                    const QString &outputTemplate);
+    // yt-dlp keeps the stream it downloads; the transcoder makes the only conversion.
+    static QStringList argumentsFor(const QString &query, const QString &outputTemplate);
+    // Name patterns of every container yt-dlp may leave, for finding a download by its age.
+    static QStringList downloadPatterns();
     // 0..70 from a chunk of yt-dlp output, or -1 when it reports no usable progress.
     static int progressFromChunk(const QString &chunk);
     // The path named by a "__FINAL_FILE__:" line, cleaned; empty when there is none.

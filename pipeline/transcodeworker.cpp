@@ -126,6 +126,12 @@ QStringList TranscodeWorker::buildArguments(const QString &inputPath, const QStr
     QStringList args{QStringLiteral("-y"), QStringLiteral("-i"), inputPath};
     if (withCover)
         args << QStringLiteral("-i") << coverPath;
+    // The download's first audio stream and nothing else of it: a picture or video it
+    // carries (an ogg's or m4a's own cover, a video file's picture) never reaches the
+    // output, where the ipod muxer would refuse it and mp3/flac would keep the wrong one.
+    args << QStringLiteral("-map") << QStringLiteral("0:a:0");
+    if (withCover)
+        args << QStringLiteral("-map") << QStringLiteral("1:v:0");
     args << QStringLiteral("-map_metadata") << QStringLiteral("-1");
 
     args << QStringLiteral("-c:a") << (isWav ? QStringLiteral("pcm_s16le") : codecFor(format));
@@ -135,8 +141,7 @@ QStringList TranscodeWorker::buildArguments(const QString &inputPath, const QStr
          << QStringLiteral("2");
 
     if (withCover) {
-        args << QStringLiteral("-c:v") << QStringLiteral("mjpeg") << QStringLiteral("-map")
-             << QStringLiteral("0:a") << QStringLiteral("-map") << QStringLiteral("1:v");
+        args << QStringLiteral("-c:v") << QStringLiteral("mjpeg");
         if (format == QLatin1String("mp3"))
             args << QStringLiteral("-id3v2_version") << QStringLiteral("3")
                  << QStringLiteral("-metadata:s:v") << QStringLiteral("title=Album cover")

@@ -8,9 +8,9 @@
 
 #include <atomic>
 
-// Converts one downloaded file with ffmpeg, embedding tags and cover art, and puts the
-// result beside it (or in finalDirectory). Runs on a thread of its own; process() blocks
-// that thread until the conversion is over.
+// Converts one downloaded file, in whatever container yt-dlp kept, with ffmpeg, embedding
+// tags and cover art, and puts the result beside it (or in finalDirectory). Runs on a
+// thread of its own; process() blocks that thread until the conversion is over.
 class TranscodeWorker : public QObject
 {
     Q_OBJECT

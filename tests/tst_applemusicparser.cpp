@@ -1,10 +1,13 @@
 #include "catalog/applemusicparser.h"
+#include "catalog/cataloganswer.h"
+#include "catalog/catalogjsonreader.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTest>
 
@@ -31,6 +34,14 @@ QByteArray songsPage(int page, bool withNext)
         body += ", \"next\": \"/v1/catalog/us/playlists/pl.loop/tracks?offset=" +
                 QByteArray::number((page + 1) * 100) + "\"";
     return body + "}";
+}
+
+QStringList capturedDebug;
+
+void captureDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        capturedDebug << message;
 }
 
 } // namespace
@@ -69,6 +80,9 @@ private Q_SLOTS:
     void songWithoutArtworkHasNoCover();
     void artistCostsTwoRequests();
     void trackFromJsonSkipsUnusableSongs();
+    void answersReadAsQJsonDocumentReadsThem_data();
+    void answersReadAsQJsonDocumentReadsThem();
+    void trackLinesOfAPageAreWrittenTogether();
 
 private:
     TestHttpServer *server = nullptr;
@@ -528,6 +542,142 @@ void AppleMusicParserTest::trackFromJsonSkipsUnusableSongs()
     QVERIFY(out.isEmpty());
     QCOMPARE(AppleMusicParser::coverFromTemplate(QStringLiteral("a/{w}x{h}/{w}.jpg")),
              QStringLiteral("a/400x400/400.jpg"));
+}
+
+void AppleMusicParserTest::answersReadAsQJsonDocumentReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("taken"); // taken by the one-pass reader, not handed on
+    QTest::newRow("playlist") << fixture("playlist.json") << true;
+    QTest::newRow("album") << fixture("album.json") << true;
+    QTest::newRow("page") << fixture("playlist-page2.json") << true;
+    QTest::newRow("escapes, lone surrogate")
+        << QByteArray(
+               R"({"data":[{"attributes":{"name":"\"q\" \\ \/ \b\f\n\r\t \u00e9\uD83D\ude00 \ud800",)"
+               R"("artistName":"\u0041","previews":[{"url":"p"},{"url":"q"}]}}]})")
+        << true;
+    QTest::newRow("multi-byte UTF-8")
+        << QByteArray("{\"data\":[{\"attributes\":{\"name\":\"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"
+                      "\xef\xbf\xbe\xf4\x8f\xbf\xbf\"}}]}")
+        << true;
+    QTest::newRow("keys given twice: the last counts")
+        << QByteArray(
+               R"({"data":[{"attributes":{"name":"A","name":"B","artwork":{"url":"x"},)"
+               R"("artwork":5}},{"attributes":{"name":"C"},"attributes":[1]}],"next":"n","next":1})")
+        << true;
+    QTest::newRow("data given twice, the last not an array")
+        << QByteArray(R"({"data":[{"attributes":{"name":"A"}}],"data":"x"})") << true;
+    QTest::newRow("relationships given twice")
+        << QByteArray(
+               R"({"data":[{"relationships":{"tracks":{"data":[{"attributes":{"name":"A"}}],)"
+               R"("next":"n"}},"relationships":{"tracks":{"next":"m"}}}]})")
+        << true;
+    QTest::newRow("numbers")
+        << QByteArray(R"({"data":[{"attributes":{"name":"A","durationInMillis":1.5e5}},)"
+                      R"({"attributes":{"name":"B","durationInMillis":9223372036854775808}},)"
+                      R"({"attributes":{"name":"C","durationInMillis":-0}},)"
+                      R"({"attributes":{"name":"D","durationInMillis":245000.0}},)"
+                      R"({"attributes":{"name":"E","durationInMillis":-9223372036854775808}},)"
+                      R"({"attributes":{"name":"F","durationInMillis":true}}]})")
+        << true;
+    QTest::newRow("spaces between everything")
+        << QByteArray(" \t\r\n{ \"data\" : [ { \"attributes\" : { \"name\" : \"A\" } } ] }\n ")
+        << true;
+    QTest::newRow("empty object") << QByteArray("{}") << true;
+    QTest::newRow("invalid UTF-8 in an unread key")
+        << QByteArray("{\"data\":[{\"attributes\":{\"name\":\"A\"}}],\"x\xff\":1}") << false;
+    QTest::newRow("overlong UTF-8")
+        << QByteArray("{\"data\":[{\"attributes\":{\"name\":\"\xc0\xaf\"}}]}") << false;
+    QTest::newRow("encoded surrogate")
+        << QByteArray("{\"data\":[{\"attributes\":{\"name\":\"\xed\xa0\x80\"}}]}") << false;
+    QTest::newRow("byte order mark before the document")
+        << QByteArray("\xef\xbb\xbf{\"data\":[{\"attributes\":{\"name\":\"A\"}}]}") << false;
+    QTest::newRow("byte order mark in a title")
+        << QByteArray("{\"data\":[{\"attributes\":{\"name\":\"\xef\xbb\xbf"
+                      "A\"}}]}")
+        << false;
+    QTest::newRow("escaped byte order mark")
+        << QByteArray(R"({"data":[{"attributes":{"name":"\uFEFFA"}}]})") << false;
+    QTest::newRow("control character in a title")
+        << QByteArray("{\"data\":[{\"attributes\":{\"name\":\"a\x01\tb\"}}]}") << false;
+    QTest::newRow("escaped key") << QByteArray(R"({"data":[{"attributes":{"n\u0061me":"A"}}]})")
+                                 << false;
+    QTest::newRow("unknown escape")
+        << QByteArray(R"({"data":[{"attributes":{"name":"\x"}}]})") << false;
+    QTest::newRow("number out of range")
+        << QByteArray(R"({"data":[{"attributes":{"name":"A","durationInMillis":1e400}}]})")
+        << false;
+    QTest::newRow("number without a leading digit")
+        << QByteArray(R"({"data":[{"attributes":{"name":"A"}}],"x":.5})") << false;
+    QTest::newRow("trailing comma")
+        << QByteArray(R"({"data":[{"attributes":{"name":"A"}},]})") << false;
+    QTest::newRow("truncated") << QByteArray(R"({"data":[{"attributes":{"name":"A)") << false;
+    QTest::newRow("garbage after the document")
+        << QByteArray(R"({"data":[{"attributes":{"name":"A"}}]}x)") << false;
+    QTest::newRow("NUL after the document") << QByteArray("{\"data\":[]}\0", 12) << false;
+    QTest::newRow("array at the top") << QByteArray(R"([{"data":[]}])") << false;
+    QTest::newRow("nesting deeper than the reader goes")
+        << QByteArray(R"({"data":[{"attributes":{"name":"A"}}],"x":)") +
+               QByteArray(CatalogJsonReader::kMaxDepth, '[') +
+               QByteArray(CatalogJsonReader::kMaxDepth, ']') + '}'
+        << false;
+}
+
+void AppleMusicParserTest::answersReadAsQJsonDocumentReadsThem()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, taken);
+    const CatalogAnswer expected = CatalogAnswer::fromJson(QJsonDocument::fromJson(body).object());
+    CatalogAnswer read;
+    QCOMPARE(CatalogJsonReader::read(body, read), taken);
+    if (taken)
+        QVERIFY(read == expected);
+    QVERIFY(CatalogAnswer::fromBody(body) == expected);
+}
+
+void AppleMusicParserTest::trackLinesOfAPageAreWrittenTogether()
+{
+    server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def"),
+                     Response::json(fixture("playlist.json")));
+    server->setHandler(
+        QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def/tracks"),
+        [](const TestHttpServer::Request &request) {
+            const QString offset = request.query.queryItemValue(QStringLiteral("offset"));
+            return Response::json(offset == QLatin1String("100") ? fixture("playlist-page2.json")
+                                                                 : fixture("playlist-page3.json"));
+        });
+    capturedDebug.clear();
+    qInstallMessageHandler(captureDebug);
+    const QList<TrackInfo> tracks =
+        parser->parsePlaylist(QStringLiteral("pl.u-abc.def"), QStringLiteral("us"));
+    qInstallMessageHandler(nullptr);
+    QCOMPARE(tracks.size(), 4);
+
+    // The lines each track gave before, in their order, one message per page.
+    const QStringList pages{
+        QStringLiteral("✅ 歌单歌曲: First by A\n✅ 歌单歌曲: Second by B"),
+        QStringLiteral("✅ 歌单歌曲: Third by C\n⚠️ attributes 是空对象，跳过"),
+        QStringLiteral("✅ 歌单歌曲: Fourth by D"),
+    };
+    QStringList trackMessages;
+    for (const QString &message : std::as_const(capturedDebug)) {
+        if (message.contains(u"歌单歌曲") || message.contains(u"跳过"))
+            trackMessages << message;
+    }
+    QCOMPARE(trackMessages, pages);
+    // Each page's lines come after its request and before the next page is asked for.
+    const auto at = [](const QString &text) { return capturedDebug.indexOf(text); };
+    QVERIFY(at(pages[0]) <
+            at(QStringLiteral("📄 继续解析歌单分页: 2 "
+                              "/v1/catalog/us/playlists/pl.u-abc.def/tracks?offset=100")));
+    QVERIFY(at(pages[1]) >
+            at(QStringLiteral("📄 继续解析歌单分页: 2 "
+                              "/v1/catalog/us/playlists/pl.u-abc.def/tracks?offset=100")));
+    QVERIFY(at(pages[1]) <
+            at(QStringLiteral("📄 继续解析歌单分页: 3 "
+                              "v1/catalog/us/playlists/pl.u-abc.def/tracks?offset=200")));
+    QVERIFY(at(pages[2]) < at(QStringLiteral("🎉 歌单解析完成，共 4 首")));
+    QVERIFY(at(pages[0]) >= 0);
 }
 
 SONORIFT_TEST_GUILESS_MAIN(AppleMusicParserTest)

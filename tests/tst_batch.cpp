@@ -510,7 +510,7 @@ void BatchTest::albumAndSongWithLimitThree()
         QCOMPARE(probe.tag("album"), QStringLiteral("Night Drive"));
         QCOMPARE(probe.tag("artist"), QStringLiteral("The Lanterns"));
     }
-    QCOMPARE(window->convertedList()->rows().size(), 6);
+    QCOMPARE(window->convertedList()->loadedCount(), 6);
     QCOMPARE(window->finishedTracks().size(), 6);
 
     // Back on the Converting page, nothing of the batch is left: only the empty state.
@@ -631,7 +631,7 @@ void BatchTest::failedTracksStayInEveryLanguage()
     QVERIFY(window->batchSummary() && window->batchSummary()->isVisible());
     QCOMPARE(window->batchSummary()->text(), summary);
     QCOMPARE(window->finishedTracks().size(), 10);
-    QCOMPARE(window->convertedList()->rows().size(), 10);
+    QCOMPARE(window->convertedList()->loadedCount(), 10);
     QCOMPARE(QDir(output).entryList(QDir::Files).size(), 10);
 
     // They stay until the next batch, which starts without a question.

@@ -332,7 +332,7 @@ void FaultsTest::ffmpegKilled()
     QCOMPARE(endedStatus(), QStringLiteral("Download completed"));
     QCOMPARE(runCount(), 1);
     const QStringList files = QDir(output).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(files, QStringList{"Solo.mp3"});
+    QCOMPARE(files, QStringList{"Solo.wav"}); // in the container it was downloaded in
     QFile delivered(QDir(output).filePath(files.first()));
     QCOMPARE(delivered.size(), QFileInfo(longAudio).size()); // the download itself, whole
     verifyOutputClean(output);

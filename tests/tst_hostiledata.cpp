@@ -253,6 +253,38 @@ void HostileDataTest::hostileCatalogueAnswers_data()
                "{\"data\": [{\"attributes\": {\"name\": \"A\", \"durationInMillis\": \"abc\", "
                "\"previews\": \"x\", \"artwork\": {\"url\": 5}}}]}")
         << 1;
+    QTest::newRow("invalid UTF-8 in a title")
+        << song << Response::json("{\"data\": [{\"attributes\": {\"name\": \"A\xff\xc3(\"}}]}")
+        << 0;
+    QTest::newRow("invalid UTF-8 in an unread key")
+        << song
+        << Response::json("{\"data\": [{\"attributes\": {\"name\": \"A\"}}], \"\xed\xa0\x80\": 1}")
+        << 0;
+    QTest::newRow("byte order marks")
+        << song
+        << Response::json("\xef\xbb\xbf{\"data\": [{\"attributes\": {\"name\": \"\xef\xbb\xbf"
+                          "A\"}}]}")
+        << 1;
+    QTest::newRow("control characters in a title")
+        << playlist << Response::json("{\"data\": [{\"attributes\": {\"name\": \"a\x01\x1f\"}}]}")
+        << 1;
+    QTest::newRow("data given twice, the last a string")
+        << song
+        << Response::json("{\"data\": [{\"attributes\": {\"name\": \"A\"}}], \"data\": \"x\"}")
+        << 0;
+    QTest::newRow("escaped keys and lone surrogates")
+        << song << Response::json("{\"data\": [{\"\\u0061ttributes\": {\"name\": \"\\ud800\"}}]}")
+        << 1;
+    QTest::newRow("deep nesting in an unread key")
+        << song
+        << Response::json("{\"data\": [{\"attributes\": {\"name\": \"A\"}}], \"x\": " +
+                          QByteArray(500, '[') + QByteArray(500, ']') + "}")
+        << 1;
+    QTest::newRow("a million numbers to check")
+        << song
+        << Response::json("{\"data\": [{\"attributes\": {\"name\": \"A\"}}], \"x\": [" +
+                          QByteArray("1.5,").repeated(1 << 20) + "1]}")
+        << 1;
     Response cut = Response::json("{\"data\": [{\"attributes\": {\"name\": \"A\"");
     cut.headers << qMakePair(QByteArray("Content-Length"), QByteArray("5000"));
     QTest::newRow("cut-off transfer") << song << cut << 0;

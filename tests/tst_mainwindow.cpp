@@ -4,34 +4,91 @@
 #include "app/mainwindowform.h"
 #include "app/nofocusrectstyle.h"
 #include "catalog/applemusicparser.h"
+#include "pipeline/toolpaths.h"
 #include "resources/resourcepaths.h"
 #include "tests/support/modalanswerer.h"
+#include "tests/support/standintools.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
+#include "updater/ytdlpupdater.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPainter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QStyleOptionFocusRect>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+
+// The log while a window starts, with a mark where its first frame was painted.
+QMutex startLogMutex;
+QStringList startLog;
+const QString kFirstFrame = QStringLiteral("<first frame painted>");
+
+void recordStartLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    QMutexLocker locker(&startLogMutex);
+    startLog << message;
+}
+
+QStringList startLogLines()
+{
+    QMutexLocker locker(&startLogMutex);
+    return startLog;
+}
+
+// Which font draws each glyph of a text, and where.
+QStringList glyphPlacement(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList glyphs;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        // A run without a font file (no fonts where the test runs) has no family to ask for.
+        const QRawFont raw = run.rawFont();
+        const QString family = raw.isValid() && !raw.fontTable("head").isEmpty()
+                                   ? raw.familyName()
+                                   : QStringLiteral("<no font file>");
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            glyphs << QStringLiteral("%1 %2 %3")
+                          .arg(positions.at(i).x(), 8, 'f', 2)
+                          .arg(family)
+                          .arg(indexes.at(i));
+    }
+    std::sort(glyphs.begin(), glyphs.end());
+    return glyphs;
+}
+
+} // namespace
 
 class MainWindowTest : public QObject
 {
@@ -55,13 +112,26 @@ private Q_SLOTS:
     void aboutBoxShowsLogo();
     void focusRectangleIsNeverDrawn();
     void fetchesTokenAtStartAndHandsItToTheCatalogue();
+    void updateCheckStartsOnceAfterTheFirstFrame();
+    void updateCheckRunsOnceWithoutAFrame_data();
+    void updateCheckRunsOnceWithoutAFrame();
+    void sidebarLooksAsWithThePlainFont_data();
+    void sidebarLooksAsWithThePlainFont();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A window of its own whose update check probes the yt-dlp stand-in and asks the server.
+    void startWindowWithUpdateService(TestHttpServer &server);
+
     MainWindow *window = nullptr;
+    bool painted = false;
 };
 
 void MainWindowTest::init()
 {
+    painted = false;
     window = new MainWindow;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -69,8 +139,21 @@ void MainWindowTest::init()
 
 void MainWindowTest::cleanup()
 {
+    qInstallMessageHandler(nullptr);
     delete window;
     window = nullptr;
+    QFile::remove(ToolPaths::perUserToolPath());
+    qunsetenv("SONORIFT_UPDATE_CHECK_URL");
+}
+
+bool MainWindowTest::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window && event->type() == QEvent::Paint && !painted) {
+        painted = true;
+        QMutexLocker locker(&startLogMutex);
+        startLog << kFirstFrame;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void MainWindowTest::startState()
@@ -398,6 +481,111 @@ void MainWindowTest::fetchesTokenAtStartAndHandsItToTheCatalogue()
     }
     qunsetenv("SONORIFT_TOKEN_ENDPOINT_URL");
     qunsetenv("SONORIFT_API_ORIGIN");
+}
+
+void MainWindowTest::startWindowWithUpdateService(TestHttpServer &server)
+{
+    // init()'s window runs a check of its own.
+    delete window;
+    window = nullptr;
+    QVERIFY(server.listen());
+    server.setRoute(QStringLiteral("/api/ytdlp_check.php"),
+                    TestHttpServer::Response::json("{\"version\": \"2025.09.26\"}"));
+    qputenv("SONORIFT_UPDATE_CHECK_URL",
+            server.url(QStringLiteral("/api/ytdlp_check.php")).toString().toUtf8());
+    QVERIFY(StandInTools::installYtDlp());
+    {
+        QMutexLocker locker(&startLogMutex);
+        startLog.clear();
+    }
+    qInstallMessageHandler(recordStartLog);
+    window = new MainWindow;
+    window->installEventFilter(this);
+}
+
+void MainWindowTest::updateCheckStartsOnceAfterTheFirstFrame()
+{
+    TestHttpServer server;
+    startWindowWithUpdateService(server);
+    QSignalSpy checked(window->toolUpdater(), &YtDlpUpdater::upToDate);
+    window->show();
+    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+    // Later frames, and the wait for a first frame, start no second check.
+    window->repaint();
+    QTest::qWait(3000);
+    qInstallMessageHandler(nullptr);
+
+    const QStringList log = startLogLines();
+    const auto updaterLine = std::find_if(log.begin(), log.end(), [](const QString &line) {
+        return line.startsWith(QLatin1String("[YtDlpUpdater]"));
+    });
+    QVERIFY2(updaterLine != log.end(), qPrintable(log.join(QLatin1Char('\n'))));
+    // yt-dlp's version probe, the check's first step, starts only once the frame is there.
+    QVERIFY2(log.indexOf(kFirstFrame) >= 0 && log.indexOf(kFirstFrame) < updaterLine - log.begin(),
+             qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(log.filter(QStringLiteral("[YtDlpUpdater] 开始检查更新")).size(), 1);
+    QVERIFY2(log.contains(QStringLiteral("[YtDlpUpdater] 本地版本: 2025.09.26")),
+             qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(server.requestCount(QStringLiteral("/api/ytdlp_check.php")), 1);
+    QCOMPARE(checked.size(), 1);
+}
+
+void MainWindowTest::updateCheckRunsOnceWithoutAFrame_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("never shown") << false;
+    QTest::newRow("shown, never painted") << true;
+}
+
+void MainWindowTest::updateCheckRunsOnceWithoutAFrame()
+{
+    QFETCH(bool, shown);
+    TestHttpServer server;
+    startWindowWithUpdateService(server);
+    QSignalSpy checked(window->toolUpdater(), &YtDlpUpdater::upToDate);
+    if (shown) {
+        window->setUpdatesEnabled(false);
+        window->show();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
+    QTest::qWait(3000);
+    qInstallMessageHandler(nullptr);
+
+    QVERIFY(!painted);
+    QCOMPARE(window->isVisible(), shown);
+    QCOMPARE(startLogLines().filter(QStringLiteral("[YtDlpUpdater] 开始检查更新")).size(), 1);
+    QCOMPARE(server.requestCount(QStringLiteral("/api/ytdlp_check.php")), 1);
+    QCOMPARE(checked.size(), 1);
+}
+
+void MainWindowTest::sidebarLooksAsWithThePlainFont_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Music") << "btnDownload" << QStringLiteral("  🎵  Music");
+    QTest::newRow("Converting") << "btnDownloading" << QStringLiteral("  🔄  Converting");
+    QTest::newRow("Converted") << "btnDownloaded" << QStringLiteral("  ✅  Converted");
+    QTest::newRow("Settings") << "btnSettings" << QStringLiteral("  ⚙️  Settings");
+}
+
+void MainWindowTest::sidebarLooksAsWithThePlainFont()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    auto *navigation = window->findChild<QToolButton *>(button);
+    QVERIFY(navigation);
+    QCOMPARE(navigation->text(), text);
+
+    // Every glyph, letters and emoji, comes from the same font at the same place as with the
+    // family the panel gives its children; in both weights the style sheet uses.
+    QFont font = navigation->font();
+    QFont plain = font;
+    plain.setFamilies({navigation->parentWidget()->font().family()});
+    for (const QFont::Weight weight : {QFont::Normal, QFont::DemiBold}) {
+        font.setWeight(weight);
+        plain.setWeight(weight);
+        QCOMPARE(glyphPlacement(text, font), glyphPlacement(text, plain));
+    }
 }
 
 SONORIFT_TEST_MAIN(MainWindowTest)

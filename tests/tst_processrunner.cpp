@@ -8,14 +8,18 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +59,82 @@ bool makeLongTone(const QString &path, int seconds)
     return made && MediaProbe(path).durationSeconds() > seconds - 1;
 }
 
+// A picture the source carries of its own, smaller than the job's cover so the two differ.
+QByteArray sourcePicture()
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(QColor(0xe5, 0x46, 0x4f));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+bool runFfmpeg(const QStringList &arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")} +
+                     arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
+}
+
+// A 3 s source as a site serves it, with tags of its own and, when `picture` names a JPEG,
+// that picture embedded: "m4a" AAC (cover atom), "webm" Opus, "ogg" Vorbis (the picture as
+// a METADATA_BLOCK_PICTURE comment, which is how Vorbis carries one).
+bool makeSource(const QString &path, const QString &kind, const QString &picture)
+{
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("sine=frequency=523:duration=3")};
+    if (kind == QLatin1String("m4a") && !picture.isEmpty())
+        arguments << QStringLiteral("-i") << picture << QStringLiteral("-map")
+                  << QStringLiteral("0:a") << QStringLiteral("-map") << QStringLiteral("1:v")
+                  << QStringLiteral("-c:v") << QStringLiteral("mjpeg")
+                  << QStringLiteral("-disposition:v") << QStringLiteral("attached_pic");
+    arguments << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-c:a")
+              << (kind == QLatin1String("m4a")    ? QStringLiteral("aac")
+                  : kind == QLatin1String("webm") ? QStringLiteral("libopus")
+                                                  : QStringLiteral("libvorbis"));
+    if (kind == QLatin1String("ogg") && !picture.isEmpty()) {
+        QFile file(picture);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray jpeg = file.readAll();
+        const QByteArray mime = "image/jpeg";
+        QByteArray block;
+        QDataStream out(&block, QIODevice::WriteOnly);
+        out << quint32(3) << quint32(mime.size());
+        out.writeRawData(mime.constData(), int(mime.size()));
+        out << quint32(0) << quint32(32) << quint32(32) << quint32(24) << quint32(0)
+            << quint32(jpeg.size());
+        out.writeRawData(jpeg.constData(), int(jpeg.size()));
+        arguments << QStringLiteral("-metadata")
+                  << QStringLiteral("METADATA_BLOCK_PICTURE=") +
+                         QString::fromLatin1(block.toBase64());
+    }
+    arguments << QStringLiteral("-metadata") << QStringLiteral("title=Their Title")
+              << QStringLiteral("-metadata") << QStringLiteral("genre=Their Genre") << path;
+    return runFfmpeg(arguments) && MediaProbe(path).hasAttachedPicture() == !picture.isEmpty();
+}
+
+// Whether one ffmpeg run encodes audio: it writes an output (a probe has none) and copies
+// no audio stream as it is, as yt-dlp's remux and fix-up runs do.
+bool encodesAudio(const QStringList &arguments)
+{
+    const qsizetype input = arguments.lastIndexOf(QStringLiteral("-i"));
+    if (input < 0 || input + 2 >= arguments.size())
+        return false;
+    static const QStringList codecOptions{QStringLiteral("-c"), QStringLiteral("-c:a"),
+                                          QStringLiteral("-codec"), QStringLiteral("-codec:a"),
+                                          QStringLiteral("-acodec")};
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+        if (codecOptions.contains(arguments.at(i)) && arguments.at(i + 1) == QLatin1String("copy"))
+            return false;
+    return true;
+}
+
 } // namespace
 
 class ProcessRunnerTest : public QObject
@@ -76,6 +156,7 @@ private Q_SLOTS:
     void finalPathFromChunk();
 
     void standInRunGivesTaggedFile();
+    void freshFileBesideMissingFinalIsUsed_data();
     void freshFileBesideMissingFinalIsUsed();
     void onlyOldFilesMeansNotFound();
     void finalPathOutsideItsFolderIsNotTaken();
@@ -90,6 +171,8 @@ private Q_SLOTS:
     void releasingJobEndsItsProcessTree();
 
     void realYtDlpOnDirectAddress();
+    void realYtDlpConvertsOnce_data();
+    void realYtDlpConvertsOnce();
     void realYtDlpReleasedWhileConverting();
 
 private:
@@ -109,7 +192,8 @@ private:
 void ProcessRunnerTest::initTestCase()
 {
     QVERIFY(scratch.isValid());
-    audioPath = scratch.filePath(QStringLiteral("tone.mp3"));
+    // An m4a, as YouTube's audio mostly is: the stand-in keeps its container, as yt-dlp does.
+    audioPath = scratch.filePath(QStringLiteral("tone.m4a"));
     QVERIFY(StandInTools::makeAudio(audioPath, 2.0));
     QVERIFY(StandInTools::installFfmpeg());
     savedPath = qgetenv("PATH");
@@ -204,22 +288,22 @@ void ProcessRunnerTest::query()
 void ProcessRunnerTest::arguments()
 {
     const QStringList args =
-        ProcessRunner::argumentsFor("ytsearch1:A - T", "flac", "/out/%(title)s.%(ext)s");
-    QCOMPARE(args.size(), 30);
-    QCOMPARE(args.mid(0, 12), QStringList({"--newline", "--progress", "--no-warnings",
-                                           "--ignore-config", "--force-ipv4", "--extract-audio",
-                                           "--audio-format", "flac", "--audio-quality", "0",
-                                           "--format", "bestaudio[ext=m4a]/bestaudio/best"}));
-    QCOMPARE(args.mid(12, 11),
+        ProcessRunner::argumentsFor("ytsearch1:A - T", "/out/%(title)s.%(ext)s");
+    // No conversion of yt-dlp's own: the downloaded stream is kept as it comes.
+    QCOMPARE(args.size(), 25);
+    QCOMPARE(args.mid(0, 7),
+             QStringList({"--newline", "--progress", "--no-warnings", "--ignore-config",
+                          "--force-ipv4", "--format", "bestaudio[ext=m4a]/bestaudio/best"}));
+    QCOMPARE(args.mid(7, 11),
              QStringList({"--retries", "3", "--fragment-retries", "5", "--retry-sleep", "1",
                           "--concurrent-fragments", "1", "--no-abort-on-unavailable-fragments",
                           "--extractor-args", "youtube:player_client=android,web"}));
-    QCOMPARE(args.mid(23, 4), QStringList({"--print", "after_move:__FINAL_FILE__:%(filepath)s",
+    QCOMPARE(args.mid(18, 4), QStringList({"--print", "after_move:__FINAL_FILE__:%(filepath)s",
                                            "-o", "/out/%(title)s.%(ext)s"}));
-    QCOMPARE(args.at(27), QStringLiteral("--user-agent"));
-    QVERIFY(args.at(28).startsWith(QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64)")));
-    QVERIFY(args.at(28).endsWith(QStringLiteral("Chrome/124.0.0.0 Safari/537.36")));
-    QCOMPARE(args.at(29), QStringLiteral("ytsearch1:A - T"));
+    QCOMPARE(args.at(22), QStringLiteral("--user-agent"));
+    QVERIFY(args.at(23).startsWith(QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64)")));
+    QVERIFY(args.at(23).endsWith(QStringLiteral("Chrome/124.0.0.0 Safari/537.36")));
+    QCOMPARE(args.at(24), QStringLiteral("ytsearch1:A - T"));
 }
 
 void ProcessRunnerTest::progressFromChunk_data()
@@ -315,14 +399,27 @@ void ProcessRunnerTest::standInRunGivesTaggedFile()
     QVERIFY(log.readAll().contains(" ytsearch1:Ivy - Solo Song\n"));
 }
 
+void ProcessRunnerTest::freshFileBesideMissingFinalIsUsed_data()
+{
+    QTest::addColumn<QString>("suffix");
+    // Every container yt-dlp may keep, audio or video.
+    for (const char *suffix :
+         {"webm", "m4a", "mp4", "opus", "ogg", "oga", "mka", "mkv", "mp3", "aac", "flac", "wav"})
+        QTest::newRow(suffix) << QString::fromLatin1(suffix);
+}
+
 void ProcessRunnerTest::freshFileBesideMissingFinalIsUsed()
 {
+    QFETCH(QString, suffix);
     installStandIn("fresh-webm");
+    qputenv("STANDIN_FRESH_SUFFIX", suffix.toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("STANDIN_FRESH_SUFFIX"); });
     std::unique_ptr<ProcessRunner> job(startJob(QStringLiteral("x"), QStringLiteral("Fresh")));
     QSignalSpy finished(job.get(), &ProcessRunner::finished);
     QVERIFY(finished.wait(60000));
-    QCOMPARE(finished.first().at(0).toBool(), true);
-    QVERIFY(QFileInfo::exists(QDir(output).filePath(QStringLiteral("Fresh.mp3"))));
+    QCOMPARE(job->outcome(), ProcessRunner::Outcome::Converted);
+    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Fresh.mp3")});
 }
 
 void ProcessRunnerTest::onlyOldFilesMeansNotFound()
@@ -540,7 +637,9 @@ void ProcessRunnerTest::finalNameIsClaimed()
     const QString outside = output + QStringLiteral("-outside");
     QVERIFY(QDir().mkpath(output));
     QVERIFY(QDir().mkpath(outside));
-    const QString taken = QDir(output).filePath(QStringLiteral("Claim.mp3"));
+    // Converted, the track is an mp3; unconverted, the download in the container it came in.
+    const QString suffix = converted ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
+    const QString taken = QDir(output).filePath(QStringLiteral("Claim") + suffix);
     const QString precious = QDir(outside).filePath(QStringLiteral("precious.mp3"));
     const QString pointee = planted == QLatin1String("dangling link")
                                 ? QDir(outside).filePath(QStringLiteral("planted.mp3"))
@@ -583,7 +682,7 @@ void ProcessRunnerTest::finalNameIsClaimed()
     QCOMPARE(job->outcome(),
              converted ? ProcessRunner::Outcome::Converted : ProcessRunner::Outcome::Unconverted);
 
-    const QString placed = QDir(output).filePath(QStringLiteral("Claim (1).mp3"));
+    const QString placed = QDir(output).filePath(QStringLiteral("Claim (1)") + suffix);
     QCOMPARE(paths.size(), 1);
     QCOMPARE(paths.first().first().toString(), placed);
     QVERIFY(!QFileInfo(placed).isSymLink());
@@ -605,7 +704,8 @@ void ProcessRunnerTest::finalNameIsClaimed()
     QStringList files = QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                QDir::NoDotAndDotDot);
     files.sort();
-    QCOMPARE(files, QStringList({QStringLiteral("Claim (1).mp3"), QStringLiteral("Claim.mp3")}));
+    QCOMPARE(files,
+             QStringList({QStringLiteral("Claim (1)") + suffix, QStringLiteral("Claim") + suffix}));
 }
 
 void ProcessRunnerTest::percentInOutputFolder_data()
@@ -730,12 +830,148 @@ void ProcessRunnerTest::realYtDlpOnDirectAddress()
     QCOMPARE(server->requestCount(QStringLiteral("/cover.jpg")), 1);
 }
 
+void ProcessRunnerTest::realYtDlpConvertsOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("ownPicture"); // the source carries a picture of its own
+    QTest::addColumn<bool>("cover");      // the track has a cover address
+    QTest::newRow("m4a (AAC) with a picture, cover") << "m4a" << true << true;
+    QTest::newRow("m4a (AAC) with a picture, no cover") << "m4a" << true << false;
+    QTest::newRow("webm (Opus), cover") << "webm" << false << true;
+    QTest::newRow("ogg (Vorbis) with a picture, cover") << "ogg" << true << true;
+    QTest::newRow("ogg (Vorbis) with a picture, no cover") << "ogg" << true << false;
+}
+
+// yt-dlp keeps the stream it downloads and the converter makes the only encode, from that
+// stream, into each format: the file carries our tags and our cover and nothing of the
+// source's, whatever container it came in, the target's own included.
+void ProcessRunnerTest::realYtDlpConvertsOnce()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the real yt-dlp here is Debian's Python program, which Windows programs cannot start");
+#endif
+    QFETCH(QString, kind);
+    QFETCH(bool, ownPicture);
+    QFETCH(bool, cover);
+    const QString picture = scratch.filePath(QStringLiteral("their-picture.jpg"));
+    {
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(sourcePicture());
+    }
+    const QString source = scratch.filePath(QStringLiteral("source.") + kind);
+    QVERIFY(makeSource(source, kind, ownPicture ? picture : QString()));
+    QFile sourceFile(source);
+    QVERIFY(sourceFile.open(QIODevice::ReadOnly));
+    const QString route = QStringLiteral("/media/song.") + kind;
+    server->setRoute(route, Response::bytes(sourceFile.readAll(),
+                                            kind == QLatin1String("m4a")    ? "audio/mp4"
+                                            : kind == QLatin1String("webm") ? "audio/webm"
+                                                                            : "audio/ogg"));
+
+    // Every ffmpeg run, yt-dlp's and the converter's, goes through a logging wrapper.
+    const QString realFfmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    QVERIFY(!realFfmpeg.isEmpty());
+    const QString wrapped = output + QStringLiteral("-bin");
+    QVERIFY(QDir().mkpath(wrapped));
+    const QString calls = wrapped + QStringLiteral("/calls");
+    {
+        QFile script(wrapped + QStringLiteral("/ffmpeg"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        // One write a run, so runs side by side do not mix their lines.
+        script.write("#!/bin/sh\nline=$(printf '%s\037' \"$@\")\nprintf '%s\\n' \"$line\" >> '" +
+                     QFile::encodeName(calls) + "'\nexec '" + QFile::encodeName(realFfmpeg) +
+                     "' \"$@\"\n");
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    qputenv("PATH", QFile::encodeName(wrapped) + ':' + savedPath);
+
+    const QStringList formats{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("aac"),
+                              QStringLiteral("m4a"), QStringLiteral("wav")};
+    std::vector<std::unique_ptr<ProcessRunner>> jobs;
+    QStringList folders;
+    int finished = 0;
+    for (const QString &format : formats) {
+        jobs.push_back(std::make_unique<ProcessRunner>());
+        connect(jobs.back().get(), &ProcessRunner::finished, this, [&finished] { ++finished; });
+        TrackMetadata metadata;
+        metadata.title = QStringLiteral("Once ") + format;
+        metadata.artist = QStringLiteral("Ivy");
+        metadata.album = QStringLiteral("Singles");
+        if (cover)
+            metadata.coverUrl = server->url(QStringLiteral("/cover.jpg")).toString();
+        jobs.back()->start(server->url(route).toString(), output, format, QStringLiteral("0"),
+                           metadata);
+        folders << jobs.back()->workingFolder();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished, int(formats.size()), 180000); // real yt-dlp, under load
+
+    QList<QStringList> runs;
+    QFile log(calls);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : log.readAll().split('\n'))
+        if (!line.isEmpty())
+            runs << QString::fromUtf8(line).split(QChar(0x1f), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        const QString &format = formats.at(i);
+        QCOMPARE(jobs.at(i)->outcome(), ProcessRunner::Outcome::Converted);
+        // Exactly one encode read or wrote this track's files.
+        int encodes = 0;
+        for (const QStringList &run : std::as_const(runs))
+            if (encodesAudio(run) &&
+                run.join(QChar(0x1f)).contains(folders.at(i) + QLatin1Char('/')))
+                ++encodes;
+        QVERIFY2(encodes == 1,
+                 qPrintable(QStringLiteral("%1: %2 encodes").arg(format).arg(encodes)));
+
+        const QString path = QDir(output).filePath(QStringLiteral("Once %1.%1").arg(format));
+        const MediaProbe probe(path);
+        QVERIFY2(probe.isValid(), qPrintable(path));
+        const QJsonObject audio = probe.audioStream();
+        const QString codec = format == QLatin1String("mp3")    ? QStringLiteral("mp3")
+                              : format == QLatin1String("flac") ? QStringLiteral("flac")
+                              : format == QLatin1String("wav")  ? QStringLiteral("pcm_s16le")
+                                                                : QStringLiteral("aac");
+        QCOMPARE(audio.value(QStringLiteral("codec_name")).toString(), codec);
+        const QString container = probe.json()
+                                      .value(QStringLiteral("format"))
+                                      .toObject()
+                                      .value(QStringLiteral("format_name"))
+                                      .toString();
+        QVERIFY2(
+            container.contains(format == QLatin1String("m4a") ? QStringLiteral("mp4") : format),
+            qPrintable(container));
+        QCOMPARE(audio.value(QStringLiteral("sample_rate")).toString(), QStringLiteral("44100"));
+        QCOMPARE(audio.value(QStringLiteral("channels")).toInt(), 2);
+        QVERIFY(probe.durationSeconds() > 2.5);
+        QCOMPARE(probe.tag(QStringLiteral("title")), QStringLiteral("Once ") + format);
+        QCOMPARE(probe.tag(QStringLiteral("artist")), QStringLiteral("Ivy"));
+        QCOMPARE(probe.tag(QStringLiteral("album")), QStringLiteral("Singles"));
+        QCOMPARE(probe.tag(QStringLiteral("genre")), QString());
+
+        // Our cover where the format holds one, and never the source's own picture.
+        QList<int> pictureWidths;
+        for (const QJsonValue &value : probe.json().value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = value.toObject();
+            if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+                pictureWidths << stream.value(QStringLiteral("width")).toInt();
+        }
+        const bool holdsCover = format == QLatin1String("mp3") || format == QLatin1String("flac") ||
+                                format == QLatin1String("m4a");
+        QCOMPARE(pictureWidths, cover && holdsCover ? QList<int>{64} : QList<int>());
+    }
+    QStringList files = QDir(output).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, QStringList({"Once aac.aac", "Once flac.flac", "Once m4a.m4a", "Once mp3.mp3",
+                                 "Once wav.wav"}));
+}
+
 void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
 {
 #ifdef Q_OS_WIN
     QSKIP("the real yt-dlp here is Debian's Python program, which Windows programs cannot start");
 #endif
-    // Long enough that yt-dlp's own ffmpeg is still converting when the job goes.
+    // Long enough that the conversion is still running when the job goes.
     const QString longTone = scratch.filePath(QStringLiteral("long.m4a"));
     QVERIFY(makeLongTone(longTone, 1200));
     QFile file(longTone);

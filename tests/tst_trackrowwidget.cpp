@@ -25,6 +25,8 @@
 namespace {
 
 const QString NoteStyle = "font-size: 30px; background: #f0f0f0;";
+const QString CoverStyle =
+    "background-color: #f0f0f0; border-radius: 6px; border: 1px solid #e0e0e0;";
 const qint64 CoverBound = 1024 * 1024; // lowered for the test
 const qint64 BigPadding = 64 * 1024 * 1024;
 
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void form();
     void cover_data();
     void cover();
+    void reboundRowShowsOnlyItsNewCover_data();
+    void reboundRowShowsOnlyItsNewCover();
     void deleteButton_data();
     void deleteButton();
     void openFolder_data();
@@ -217,6 +221,50 @@ void TrackRowWidgetTest::cover()
     QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 20000);
     const qint64 sent = server.bodyBytesSent() - sentBefore;
     QVERIFY2(sent < BigPadding / 4, qPrintable(QString::number(sent)));
+}
+
+void TrackRowWidgetTest::reboundRowShowsOnlyItsNewCover_data()
+{
+    QTest::addColumn<QString>("earlier"); // %1: port, %2: temporary folder
+
+    QTest::newRow("after the note") << "%2/missing.png";
+    QTest::newRow("while a download runs") << "http://127.0.0.1:%1/c.png";
+}
+
+void TrackRowWidgetTest::reboundRowShowsOnlyItsNewCover()
+{
+    // The list binds a row to another record as the user scrolls.
+    QFETCH(QString, earlier);
+    QFile local(dir->filePath("local.png"));
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.write(pngOfSize({40, 80}));
+    local.close();
+    earlier.replace("%1", QString::number(server.port())).replace("%2", dir->path());
+
+    QSignalSpy resolved(row.get(), &TrackRowWidget::coverResolved);
+    row->setCoverUrl(earlier);
+    row->setCoverUrl(dir->filePath("local.png"));
+    QCOMPARE(coverLabel()->pixmap().size(), QSize(30, 60));
+    QCOMPARE(coverLabel()->styleSheet(), CoverStyle);
+    QVERIFY(resolved.size() >= 1);
+    QCOMPARE(resolved.last().at(0).toString(), dir->filePath("local.png"));
+    QCOMPARE(resolved.last().at(1).value<QPixmap>().size(), QSize(30, 60));
+
+    // A second row asks the same server later; once it has its answer, an answer for the
+    // first source would have come too.
+    TrackRowWidget later;
+    later.setCoverUrl(QStringLiteral("http://127.0.0.1:%1/c.png").arg(server.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(!later.findChild<QLabel *>("labelCover")->pixmap().isNull(), 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(coverLabel()->pixmap().size(), QSize(30, 60));
+
+    // A cover handed over already scaled, or none.
+    row->setCoverPixmap(QPixmap());
+    QCOMPARE(coverLabel()->text(), QString("🎵"));
+    QCOMPARE(coverLabel()->styleSheet(), NoteStyle);
+    row->setCoverPixmap(resolved.last().at(1).value<QPixmap>());
+    QCOMPARE(coverLabel()->pixmap().size(), QSize(30, 60));
+    QCOMPARE(coverLabel()->styleSheet(), CoverStyle);
 }
 
 enum class Target

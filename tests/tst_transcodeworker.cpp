@@ -412,8 +412,9 @@ void TranscodeWorkerTest::arguments_data()
     QTest::newRow("mp3 192k, cover, every tag")
         << "mp3"
         << "4" << false << "c.jpg" << every << true
-        << parts("-y|-i|in.m4a|-i|c.jpg|-map_metadata|-1|-c:a|libmp3lame|-b:a|192k|-ar|44100|-ac|2|"
-                 "-c:v|mjpeg|-map|0:a|-map|1:v|-id3v2_version|3|-metadata:s:v|title=Album cover|"
+        << parts("-y|-i|in.m4a|-i|c.jpg|-map|0:a:0|-map|1:v:0|-map_metadata|-1|-c:a|libmp3lame|-b:"
+                 "a|192k|-ar|44100|-ac|2|"
+                 "-c:v|mjpeg|-id3v2_version|3|-metadata:s:v|title=Album cover|"
                  "-metadata:s:v|comment=Cover (front)|-metadata|title=T|-metadata|artist=A|"
                  "-metadata|album_artist=A|-metadata|album=Al|-metadata|date=2020|-metadata|"
                  "year=2020|-metadata|genre=G|-metadata|track=5/12|" +
@@ -421,44 +422,51 @@ void TranscodeWorkerTest::arguments_data()
     QTest::newRow("lossless flac, cover")
         << "flac"
         << "0" << true << "c.jpg" << titled << true
-        << parts("-y|-i|in.m4a|-i|c.jpg|-map_metadata|-1|-c:a|flac|-ar|44100|-ac|2|-c:v|mjpeg|"
-                 "-map|0:a|-map|1:v|-disposition:v:0|attached_pic|-metadata|title=T|" +
+        << parts("-y|-i|in.m4a|-i|c.jpg|-map|0:a:0|-map|1:v:0|-map_metadata|-1|-c:a|flac|-ar|44100|"
+                 "-ac|2|-c:v|mjpeg|"
+                 "-disposition:v:0|attached_pic|-metadata|title=T|" +
                  tail + "o_temp.flac");
     QTest::newRow("wav: no cover, album artist, year or track")
         << "wav"
         << "2" << false << "c.jpg" << every << true
-        << parts("-y|-i|in.m4a|-map_metadata|-1|-c:a|pcm_s16le|-ar|44100|-ac|2|-metadata|title=T|"
+        << parts("-y|-i|in.m4a|-map|0:a:0|-map_metadata|-1|-c:a|pcm_s16le|-ar|44100|-ac|2|-"
+                 "metadata|title=T|"
                  "-metadata|artist=A|-metadata|album=Al|-metadata|date=2020|-metadata|genre=G|" +
                  tail + "o_temp.wav");
     QTest::newRow("WAV in capitals is wav")
         << "WAV"
         << "6" << false << "" << titled << true
-        << parts("-y|-i|in.m4a|-map_metadata|-1|-c:a|pcm_s16le|-ar|44100|-ac|2|-metadata|title=T|" +
+        << parts("-y|-i|in.m4a|-map|0:a:0|-map_metadata|-1|-c:a|pcm_s16le|-ar|44100|-ac|2|-"
+                 "metadata|title=T|" +
                  tail + "o_temp.WAV");
     QTest::newRow("track without a total")
         << "mp3"
         << "6" << false << "" << noTotal << true
-        << parts("-y|-i|in.m4a|-map_metadata|-1|-c:a|libmp3lame|-b:a|128k|-ar|44100|-ac|2|"
-                 "-metadata|title=T|-metadata|track=5|" +
-                 tail + "o_temp.mp3");
+        << parts(
+               "-y|-i|in.m4a|-map|0:a:0|-map_metadata|-1|-c:a|libmp3lame|-b:a|128k|-ar|44100|-ac|2|"
+               "-metadata|title=T|-metadata|track=5|" +
+               tail + "o_temp.mp3");
     QTest::newRow("m4a, track with a total")
         << "m4a"
         << "0" << false << "c.jpg" << withTotal << true
-        << parts("-y|-i|in.m4a|-i|c.jpg|-map_metadata|-1|-c:a|aac|-b:a|320k|-ar|44100|-ac|2|"
-                 "-c:v|mjpeg|-map|0:a|-map|1:v|-disposition:v:0|attached_pic|-metadata|title=T|"
+        << parts("-y|-i|in.m4a|-i|c.jpg|-map|0:a:0|-map|1:v:0|-map_metadata|-1|-c:a|aac|-b:a|320k|-"
+                 "ar|44100|-ac|2|"
+                 "-c:v|mjpeg|-disposition:v:0|attached_pic|-metadata|title=T|"
                  "-metadata|track=5/12|" +
                  tail + "o_temp.m4a");
     QTest::newRow("aac: no picture, tags as ID3v2")
         << "aac"
         << "2" << false << "c.jpg" << titled << true
-        << parts("-y|-i|in.m4a|-map_metadata|-1|-c:a|aac|-b:a|256k|-ar|44100|-ac|2|-write_id3v2|1|"
+        << parts("-y|-i|in.m4a|-map|0:a:0|-map_metadata|-1|-c:a|aac|-b:a|256k|-ar|44100|-ac|2|-"
+                 "write_id3v2|1|"
                  "-metadata|title=T|" +
                  tail + "o_temp.aac");
     QTest::newRow("no metadata, unknown quality")
         << "mp3"
         << "x" << false << "" << every << false
-        << parts("-y|-i|in.m4a|-map_metadata|-1|-c:a|libmp3lame|-b:a|320k|-ar|44100|-ac|2|"
-                 "o_temp.mp3");
+        << parts(
+               "-y|-i|in.m4a|-map|0:a:0|-map_metadata|-1|-c:a|libmp3lame|-b:a|320k|-ar|44100|-ac|2|"
+               "o_temp.mp3");
 }
 
 void TranscodeWorkerTest::arguments()

@@ -8,8 +8,10 @@
 // the mode between runs of one job; a query containing "Silent" always means "nothing"):
 //   audio            after STANDIN_DELAY seconds (and, with STANDIN_GATE set, once that
 //                    file exists), progress lines, then STANDIN_AUDIO copied to
-//                    "<folder>/<title>.mp3" and its "__FINAL_FILE__:" line
-//   fresh-webm       a fresh file under another name, a final path that does not exist
+//                    "<folder>/<title>.<STANDIN_AUDIO's suffix>", as yt-dlp keeps the
+//                    downloaded container, and its "__FINAL_FILE__:" line
+//   fresh-webm       a fresh file under another name (suffix STANDIN_FRESH_SUFFIX, webm
+//                    by default), a final path that does not exist
 //   old-files        only an hour-old file, a final path that does not exist
 //   nothing          a progress line and no file
 //   fail             an error line and exit code 1
@@ -247,8 +249,9 @@ int ytDlp(const QString &self, const QStringList &arguments)
         QThread::msleep(100);
         say(QStringLiteral("[download] 100.0% of    3.20MiB at    2.00MiB/s ETA 00:00"));
         // Like yt-dlp, a failed write is a failed run.
-        const QString file = dir.filePath(title + QStringLiteral(".mp3"));
-        if (!QFile::copy(qEnvironmentVariable("STANDIN_AUDIO"), file))
+        const QString audio = qEnvironmentVariable("STANDIN_AUDIO");
+        const QString file = dir.filePath(title + QLatin1Char('.') + QFileInfo(audio).suffix());
+        if (!QFile::copy(audio, file))
             return 1;
         say(QStringLiteral("__FINAL_FILE__:") + QDir::toNativeSeparators(file));
         appendRecord(log, now() + " END " + query.toUtf8() + '\n');
@@ -263,12 +266,14 @@ int ytDlp(const QString &self, const QStringList &arguments)
     if (mode == QLatin1String("fresh-webm") || mode == QLatin1String("old-files")) {
         const bool old = mode == QLatin1String("old-files");
         QFile file(
-            dir.filePath(old ? QStringLiteral("old.webm") : QStringLiteral("other name.webm")));
+            dir.filePath((old ? QStringLiteral("old.") : QStringLiteral("other name.")) +
+                         qEnvironmentVariable("STANDIN_FRESH_SUFFIX", QStringLiteral("webm"))));
         if (!QFile::copy(qEnvironmentVariable("STANDIN_AUDIO"), file.fileName()))
             return 1;
-        if (old && (!file.open(QIODevice::ReadWrite) ||
-                    !file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                                      QFileDevice::FileModificationTime)))
+        // A copy keeps the source's time on Windows; fresh means written now.
+        if (!file.open(QIODevice::ReadWrite) ||
+            !file.setFileTime(QDateTime::currentDateTime().addSecs(old ? -3600 : 0),
+                              QFileDevice::FileModificationTime))
             return 1;
         say(QStringLiteral("__FINAL_FILE__:") + dir.filePath(QStringLiteral("missing.mp3")));
         return 0;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Windows ffmpeg.exe under Wine with real files: tones in the containers yt-dlp
-# downloads (m4a/AAC, webm/Opus, ogg/Vorbis, ogg/Opus, MP3) and a JPEG and a PNG cover, made
-# with the host's ffmpeg; ffmpeg.exe converts them with the arguments the program gives it for
-# each of the five formats and for a few of yt-dlp's own calls, and the host's ffprobe reads
-# back codec, rate, channels, decoded length and level, tags and the attached picture. Prints
-# each check; exits non-zero when any file is wrong.
+# downloads and keeps (m4a/AAC, webm/Opus, ogg/Vorbis, ogg/Opus, MP3; an m4a and an ogg that
+# carry a picture of their own) and a JPEG and a PNG cover, made with the host's ffmpeg;
+# ffmpeg.exe converts them with the arguments the program gives it for each of the five
+# formats, and after yt-dlp's own fix-up call, and the host's ffprobe reads back codec, rate,
+# channels, decoded length and level, tags and the attached picture (ours, never the
+# source's). Prints each check; exits non-zero when any file is wrong.
 #   tools/windows/check-ffmpeg.sh [ffmpeg.exe]   (default: build or take the cached one)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,6 +37,16 @@ host "${tone[@]}" -ar 48000 -c:a libopus in/tone.opus
 host "${tone[@]}" -c:a libmp3lame -b:a 192k in/tone.mp3
 host -f lavfi -i "testsrc=size=96x96" -frames:v 1 in/cover.jpg
 host -f lavfi -i "testsrc=size=80x80" -frames:v 1 in/cover.png
+# Downloads with a picture of their own (40 wide, unlike any cover given): an m4a's cover
+# atom, and an ogg's METADATA_BLOCK_PICTURE comment, the way Vorbis carries one.
+host -f lavfi -i "testsrc=size=40x40" -frames:v 1 in/own.jpg
+host "${tone[@]}" -i in/own.jpg -map 0:a -map 1:v -c:a aac -b:a 128k -c:v mjpeg \
+    -disposition:v attached_pic -metadata "title=Their Title" in/own-picture.m4a
+block=$(python3 -c 'import base64, struct, sys
+d = open(sys.argv[1], "rb").read(); m = b"image/jpeg"
+print(base64.b64encode(struct.pack(">II", 3, len(m)) + m + struct.pack(">IIIIII", 0, 40, 40, 24, 0, len(d)) + d).decode())' in/own.jpg)
+host "${tone[@]}" -c:a libvorbis -metadata "METADATA_BLOCK_PICTURE=$block" \
+    -metadata "title=Their Title" in/own-picture.ogg
 # The program always names its cover file .jpg, whatever the server sent.
 cp in/cover.png in/cover-png.jpg
 
@@ -55,11 +66,13 @@ program_arguments() { # input cover format quality output
     case $format in mp3 | m4a | flac) ;; *) cover= ;; esac
     args=(-y -i "$input")
     [ -n "$cover" ] && args+=(-i "$cover")
+    args+=(-map 0:a:0)
+    [ -n "$cover" ] && args+=(-map 1:v:0)
     args+=(-map_metadata -1 -c:a "$codec")
     case $format in flac | wav) ;; *) args+=(-b:a "$bitrate") ;; esac
     args+=(-ar 44100 -ac 2)
     if [ -n "$cover" ]; then
-        args+=(-c:v mjpeg -map 0:a -map 1:v)
+        args+=(-c:v mjpeg)
         if [ "$format" = mp3 ]; then
             args+=(-id3v2_version 3 -metadata:s:v "title=Album cover"
                    -metadata:s:v "comment=Cover (front)")
@@ -155,33 +168,22 @@ convert() { # label input cover format quality
 formats=(mp3 flac aac m4a wav)
 qualities=(0 0 2 4 0)
 covers=("$work/in/cover.jpg" "$work/in/cover-png.jpg" "$work/in/cover.png" "")
-# The program's transcode straight from each kind of download, covers taking turns.
+# The program's transcode straight from each kind of download, covers taking turns: the
+# only conversion, as yt-dlp keeps the stream it downloads.
 n=0
-for input in tone.m4a tone.webm tone.ogg tone.opus tone.mp3; do
+for input in tone.m4a tone.webm tone.ogg tone.opus tone.mp3 own-picture.m4a own-picture.ogg; do
     for i in "${!formats[@]}"; do
         convert "${input/./-}" "$work/in/$input" "${covers[n % ${#covers[@]}]}" \
             "${formats[i]}" "${qualities[i]}"
         n=$((n + 1))
     done
 done
-# yt-dlp's --extract-audio step first (its own ffmpeg call), then the program's on its result.
-for i in "${!formats[@]}"; do
-    format=${formats[i]}
-    case $format in
-        mp3) step=(-acodec libmp3lame -q:a 0 -f mp3) ;; flac) step=(-acodec flac -f flac) ;;
-        aac) step=(-acodec aac -f adts) ;; m4a) step=(-acodec aac -f ipod) ;;
-        wav) step=(-acodec pcm_s16le -f wav) ;;
-    esac
-    echo "yt-dlp step: tone.webm → tone.$format"
-    windows_ffmpeg -y -i "file:$(win "$work/in/tone.webm")" -vn "${step[@]}" \
-        "file:$(win "$work/in/extracted.$format")" || fail "yt-dlp's step to $format failed"
-    convert extracted "$work/in/extracted.$format" "$work/in/cover.jpg" "$format" "${qualities[i]}"
+# Without a cover the file holds no picture at all, not the download's own.
+for input in own-picture.m4a own-picture.ogg; do
+    for format in mp3 flac m4a; do
+        convert "${input/./-} bare" "$work/in/$input" "" "$format" 0
+    done
 done
-# AAC in MP4 copied into ADTS, as yt-dlp does for --audio-format aac from an m4a download.
-echo "yt-dlp step: tone.m4a → tone.aac (stream copy)"
-windows_ffmpeg -y -i "file:$(win "$work/in/tone.m4a")" -vn -acodec copy -f adts \
-    "file:$(win "$work/in/copied.aac")" || fail "yt-dlp's copy to ADTS failed"
-convert copied "$work/in/copied.aac" "" aac 6
 # yt-dlp's fix-up of a DASH m4a download, then the program's m4a with a cover.
 echo "yt-dlp step: tone.m4a → fixed.m4a (fix-up, stream copy)"
 windows_ffmpeg -y -i "file:$(win "$work/in/tone.m4a")" -map 0 -dn -ignore_unknown -c copy -f mp4 \
