@@ -61,6 +61,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" sh -c '
     for _ in $(seq 1 100); do
         if xwininfo -root -tree | grep -q "(\"sonorift\" \"sonorift\")"; then
             xwininfo -root -tree | grep "(\"sonorift\" \"sonorift\")"
+            # The update check, which probes the tool folder, starts after the first frame.
+            for _ in $(seq 1 100); do
+                grep -q "Version probe:" "$1" && break
+                sleep 0.2
+            done
             kill "$program"
             wait "$program" 2>/dev/null
             exit 0
