@@ -85,6 +85,8 @@ private Q_SLOTS:
     void trackLinesOfAPageAreWrittenTogether();
 
 private:
+    // The playlist fixture with its two further pages of tracks.
+    void servePlaylistOfThreePages();
     TestHttpServer *server = nullptr;
     AppleMusicParser *parser = nullptr;
 };
@@ -417,7 +419,7 @@ void AppleMusicParserTest::albumGivesItsOwnNameAndCover()
     QCOMPARE(server->requestCount(), 1);
 }
 
-void AppleMusicParserTest::playlistFollowsThreePages()
+void AppleMusicParserTest::servePlaylistOfThreePages()
 {
     server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def"),
                      Response::json(fixture("playlist.json")));
@@ -428,6 +430,11 @@ void AppleMusicParserTest::playlistFollowsThreePages()
             return Response::json(offset == QLatin1String("100") ? fixture("playlist-page2.json")
                                                                  : fixture("playlist-page3.json"));
         });
+}
+
+void AppleMusicParserTest::playlistFollowsThreePages()
+{
+    servePlaylistOfThreePages();
     const QList<TrackInfo> tracks = parser->parseUrl(
         QStringLiteral("https://music.apple.com/us/playlist/road-trip/pl.u-abc.def"));
     QCOMPARE(server->requestCount(), 3);
@@ -637,15 +644,7 @@ void AppleMusicParserTest::answersReadAsQJsonDocumentReadsThem()
 
 void AppleMusicParserTest::trackLinesOfAPageAreWrittenTogether()
 {
-    server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def"),
-                     Response::json(fixture("playlist.json")));
-    server->setHandler(
-        QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def/tracks"),
-        [](const TestHttpServer::Request &request) {
-            const QString offset = request.query.queryItemValue(QStringLiteral("offset"));
-            return Response::json(offset == QLatin1String("100") ? fixture("playlist-page2.json")
-                                                                 : fixture("playlist-page3.json"));
-        });
+    servePlaylistOfThreePages();
     capturedDebug.clear();
     qInstallMessageHandler(captureDebug);
     const QList<TrackInfo> tracks =
