@@ -148,8 +148,14 @@ constexpr int kFirstFrameWaitMs = 2000;
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(MainWindowTimings(), parent)
+{
+}
+
+MainWindow::MainWindow(const MainWindowTimings &timings, QWidget *parent)
     : QMainWindow(parent)
     , ui(new MainWindowForm)
+    , timings(timings)
     , restartLauncher([](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
     })

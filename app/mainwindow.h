@@ -2,6 +2,7 @@
 
 #include "catalog/linkbatch.h"
 #include "catalog/trackinfo.h"
+#include "app/mainwindowtimings.h"
 #include "lists/downloadedtrack.h"
 #include "pipeline/downloadqueue.h"
 
@@ -30,6 +31,7 @@ class MainWindow : public QMainWindow
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(const MainWindowTimings &timings, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The form's widgets, for the classes and tests that drive the window.
@@ -161,6 +163,7 @@ private:
     QPointer<LinkBatch> linkBatch;
     QLabel *emptyStateLabel = nullptr;
     QLabel *emptyIconLabel = nullptr;
+    const MainWindowTimings timings;
     RestartLauncher restartLauncher;
     // The language change has already asked about stopping the downloads.
     bool restartApproved = false;

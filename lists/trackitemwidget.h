@@ -17,6 +17,11 @@ class TrackItemWidget : public QWidget
     Q_OBJECT
 
 public:
+    struct Timing
+    {
+        int coverTimeoutMs = 10000;
+    };
+
     explicit TrackItemWidget(const TrackInfo &track, QWidget *parent = nullptr);
     ~TrackItemWidget() override;
 

@@ -25,6 +25,12 @@ class ProcessRunner : public QObject
 public:
     static constexpr int kMaxRetries = 3;
 
+    struct Timing
+    {
+        // The pause before restart n is this times 2^(n-1): 1, 2, 4 s.
+        int retryBaseDelayMs = 1000;
+    };
+
     // How a job ended; finished() carries the same as a flag and a translated text.
     enum class Outcome
     {
