@@ -268,7 +268,7 @@ MainWindow::MainWindow(const MainWindowTimings &timings, QWidget *parent)
 
     TrackInfo::registerMetaType();
 
-    updater = new YtDlpUpdater(this);
+    updater = new YtDlpUpdater(timings.updates, this);
     connect(updater, &YtDlpUpdater::updateStarted, this, &MainWindow::showUpdateDialog);
     // The check runs yt-dlp for its version, a start-up that would compete with the first
     // frame: it starts once that frame is painted (paintEvent). A window that is not shown by

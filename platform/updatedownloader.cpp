@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QUrl>
 
@@ -16,9 +14,6 @@
 
 // What both transfers share; each platform's source holds only its transfer.
 namespace {
-QMutex limitsMutex;
-UpdateDownloader::Limits currentLimits;
-QString currentCaFile;
 const QLatin1String kTooLargePrefix("Update package larger than ");
 } // namespace
 
@@ -42,30 +37,6 @@ bool UpdateDownloader::syncToDisk(QFile &file)
 #else
     return ::fsync(file.handle()) == 0;
 #endif
-}
-
-UpdateDownloader::Limits UpdateDownloader::limits()
-{
-    QMutexLocker locker(&limitsMutex);
-    return currentLimits;
-}
-
-void UpdateDownloader::setLimitsForTesting(const Limits &limits)
-{
-    QMutexLocker locker(&limitsMutex);
-    currentLimits = limits;
-}
-
-QString UpdateDownloader::caFileForTesting()
-{
-    QMutexLocker locker(&limitsMutex);
-    return currentCaFile;
-}
-
-void UpdateDownloader::setCaFileForTesting(const QString &path)
-{
-    QMutexLocker locker(&limitsMutex);
-    currentCaFile = path;
 }
 
 QByteArray UpdateDownloader::allowedRedirectProtocols(const QUrl &url)

@@ -26,17 +26,12 @@ public:
         qint64 maxBytes = 0x4000000; // 64 MiB
     };
 
-    static Limits limits();
-    static void setLimitsForTesting(const Limits &limits);
-
-    // A PEM file the curl transfer trusts instead of the system bundle, so tests can serve
-    // https locally; empty (the default) keeps the system's. WinINet ignores it.
-    static QString caFileForTesting();
-    static void setCaFileForTesting(const QString &path);
-
     // progress is called on the calling thread with 0..100 after every read when the
     // server announced a length; cancelFlag is looked at between reads and while waiting.
-    static WinInetDownloadResult download(const QString &url,
+    // caFile: a PEM file the curl transfer trusts instead of the system bundle, so tests can
+    // serve https locally; empty keeps the system's. WinINet ignores it.
+    static WinInetDownloadResult download(const QString &url, const Limits &limits,
+                                          const QString &caFile,
                                           const std::shared_ptr<std::atomic_bool> &cancelFlag,
                                           const std::function<void(int percent)> &progress);
 

@@ -1,5 +1,7 @@
 #include "platform/updatedownloader.h"
 
+#include "config/networkrequests.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -156,7 +158,8 @@ QString curlError(const char *prefix, CURLcode code, const char *detail)
 } // namespace
 
 WinInetDownloadResult
-UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic_bool> &cancelFlag,
+UpdateDownloader::download(const QString &url, const Limits &limits, const QString &caFile,
+                           const std::shared_ptr<std::atomic_bool> &cancelFlag,
                            const std::function<void(int percent)> &progress)
 {
     static std::once_flag globalInit;
@@ -173,18 +176,18 @@ UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic
     Transfer transfer;
     transfer.cancelFlag = &cancelFlag;
     transfer.progress = &progress;
-    transfer.limits = limits();
+    transfer.limits = limits;
     transfer.curl = curl.get();
 
     const QUrl address(url);
     const QByteArray encoded = address.toEncoded();
     const QByteArray redirects = allowedRedirectProtocols(address);
-    const QByteArray caFile = QFile::encodeName(caFileForTesting());
+    const QByteArray caPath = QFile::encodeName(caFile);
     char detail[CURL_ERROR_SIZE] = {};
 
     CURL *handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, encoded.constData());
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Sonorift/1.0");
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, NetworkRequests::kMakerAgent);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
@@ -198,8 +201,8 @@ UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic
                      redirects == "https" ? long(CURLPROTO_HTTPS)
                                           : long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    if (!caFile.isEmpty())
-        curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.constData());
+    if (!caPath.isEmpty())
+        curl_easy_setopt(handle, CURLOPT_CAINFO, caPath.constData());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(transfer.limits.connectSendReceiveMs));
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     // A proxy's CONNECT answer must not pass for the server's head.

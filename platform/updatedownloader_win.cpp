@@ -1,5 +1,7 @@
 #include "platform/updatedownloader.h"
 
+#include "config/networkrequests.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -12,6 +14,7 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -59,6 +62,14 @@ struct Target
     QString password;
     bool secure = false;
 };
+
+// WinINet takes the agent as a wide string.
+const std::wstring &makerAgent()
+{
+    static const std::wstring agent =
+        QString::fromLatin1(NetworkRequests::kMakerAgent).toStdWString();
+    return agent;
+}
 
 QString describe(const QString &prefix, DWORD code)
 {
@@ -121,7 +132,7 @@ void runTransfer(Shared &shared, const Target &target, const UpdateDownloader::L
     const QString readStage = QStringLiteral("InternetReadFile failed");
 
     const InternetHandle session{
-        InternetOpenW(L"Sonorift/1.0", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)};
+        InternetOpenW(makerAgent().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)};
     if (!session.handle)
         return fail(shared, QStringLiteral("InternetOpen failed"), GetLastError());
     const auto text = [](const QString &value) {
@@ -261,11 +272,13 @@ void abandon(Shared &shared)
 } // namespace
 
 WinInetDownloadResult
-UpdateDownloader::download(const QString &url, const std::shared_ptr<std::atomic_bool> &cancelFlag,
+UpdateDownloader::download(const QString &url, const Limits &limits, const QString &caFile,
+                           const std::shared_ptr<std::atomic_bool> &cancelFlag,
                            const std::function<void(int percent)> &progress)
 {
+    Q_UNUSED(caFile); // WinINet trusts only the system's certificates
     WinInetDownloadResult result;
-    const Limits current = limits();
+    const Limits current = limits;
     const QString openStage = QStringLiteral("InternetOpenUrl failed");
     const QString readStage = QStringLiteral("InternetReadFile failed");
 

@@ -428,7 +428,6 @@ void HostileDataTest::secretsStayOutOfTheLog()
         qunsetenv("SONORIFT_REQUEST_SIGNING_KEY");
         qunsetenv("SONORIFT_API_ORIGIN");
         qunsetenv("SONORIFT_UPDATE_CHECK_URL");
-        YtDlpUpdater::setTimingForTesting({});
     });
     {
         QMutexLocker locker(&logMutex);
@@ -436,19 +435,20 @@ void HostileDataTest::secretsStayOutOfTheLog()
     }
     qInstallMessageHandler(captureLog);
 
+    // Only the pause is cut: every answer comes, so the waits for them stay long.
+    YtDlpUpdater::Timing timing;
+    timing.retryPauseMs = 100;
+    MainWindowTimings timings;
+    timings.updates = timing;
     {
-        MainWindow window;
+        MainWindow window(timings);
         QTRY_COMPARE_WITH_TIMEOUT(window.catalogToken(), QString::fromUtf8(token), 30000);
 
         qputenv("SONORIFT_UPDATE_CHECK_URL",
                 server.url("/api/ytdlp_check.php").toString().toUtf8());
-        // Only the pause is cut: every answer comes, so the waits for them stay long.
-        YtDlpUpdater::Timing timing;
-        timing.retryPauseMs = 100;
-        YtDlpUpdater::setTimingForTesting(timing);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        YtDlpUpdater updater;
+        YtDlpUpdater updater(timing, nullptr);
         bool ended = false;
         connect(&updater, &YtDlpUpdater::upToDate, this, [&ended] { ended = true; });
         connect(&updater, &YtDlpUpdater::updateFinished, this, [&ended] { ended = true; });

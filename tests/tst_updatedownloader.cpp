@@ -205,7 +205,6 @@ class UpdateDownloaderTest : public QObject
 
 private Q_SLOTS:
     void init();
-    void cleanup();
     void defaultLimits();
     void largeBodyArrivesWithProgress();
     void failures_data();
@@ -234,10 +233,13 @@ private:
     };
 
     // The server answers on this thread's event loop, so the blocking call runs in the pool.
+    // It is given the fixture's limits and CA file.
     Run download(const QUrl &url, const std::shared_ptr<std::atomic_bool> &cancel = {},
                  std::function<void(int)> onProgress = {});
 
     TestHttpServer server;
+    UpdateDownloader::Limits limits;
+    QString caFile;
 };
 
 UpdateDownloaderTest::Run
@@ -248,13 +250,15 @@ UpdateDownloaderTest::download(const QUrl &url, const std::shared_ptr<std::atomi
     const auto flag = cancel ? cancel : std::make_shared<std::atomic_bool>(false);
     QElapsedTimer clock;
     clock.start();
-    QFuture<WinInetDownloadResult> future =
-        QtConcurrent::run([address = url.toString(), flag, run, onProgress] {
-            return UpdateDownloader::download(address, flag, [run, onProgress](int percent) {
-                run->progress.append(percent); // read only after the future finished
-                if (onProgress)
-                    onProgress(percent);
-            });
+    QFuture<WinInetDownloadResult> future = QtConcurrent::run(
+        [address = url.toString(), given = limits, ca = caFile, flag, run, onProgress] {
+            return UpdateDownloader::download(address, given, ca, flag,
+                                              [run, onProgress](int percent) {
+                                                  // read only after the future finished
+                                                  run->progress.append(percent);
+                                                  if (onProgress)
+                                                      onProgress(percent);
+                                              });
         });
     [&] { QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 60000); }();
     run->elapsedMs = clock.elapsed();
@@ -265,25 +269,20 @@ UpdateDownloaderTest::download(const QUrl &url, const std::shared_ptr<std::atomi
 
 void UpdateDownloaderTest::init()
 {
-    UpdateDownloader::setLimitsForTesting(UpdateDownloader::Limits());
+    limits = UpdateDownloader::Limits();
+    caFile.clear();
     server.clearRoutes();
     server.clearRequests();
     if (server.port() == 0)
         QVERIFY(server.listen());
 }
 
-void UpdateDownloaderTest::cleanup()
-{
-    UpdateDownloader::setLimitsForTesting(UpdateDownloader::Limits());
-    UpdateDownloader::setCaFileForTesting(QString());
-}
-
 void UpdateDownloaderTest::defaultLimits()
 {
-    const UpdateDownloader::Limits limits = UpdateDownloader::limits();
-    QCOMPARE(limits.connectSendReceiveMs, 20000);
-    QCOMPARE(limits.totalMs, 120000);
-    QCOMPARE(limits.maxBytes, qint64(64) * 1024 * 1024);
+    const UpdateDownloader::Limits shipped;
+    QCOMPARE(shipped.connectSendReceiveMs, 20000);
+    QCOMPARE(shipped.totalMs, 120000);
+    QCOMPARE(shipped.maxBytes, qint64(64) * 1024 * 1024);
 }
 
 void UpdateDownloaderTest::largeBodyArrivesWithProgress()
@@ -373,9 +372,7 @@ void UpdateDownloaderTest::sizeLimit()
     QFETCH(qint64, bodyBytes);
     QFETCH(bool, accepted);
     const qint64 limit = 256 * 1024;
-    UpdateDownloader::Limits limits;
     limits.maxBytes = limit;
-    UpdateDownloader::setLimitsForTesting(limits);
 
     UnannouncedOrigin origin;
     QUrl url;
@@ -454,7 +451,7 @@ void UpdateDownloaderTest::cancelWhileNothingArrives()
     // stall limit, which would end it as a failure instead.
     QFETCH(Response, response);
     QFETCH(int, cancelAfterMs);
-    UpdateDownloader::setLimitsForTesting({50000, 120000});
+    limits = {50000, 120000};
     server.setRoute(QStringLiteral("/pkg"), response);
     auto cancel = std::make_shared<std::atomic_bool>(false);
     QObject context;
@@ -488,7 +485,7 @@ void UpdateDownloaderTest::stallEnds()
     // (not as the total time-out, which is far away).
     QFETCH(Response, response);
     QFETCH(QString, error);
-    UpdateDownloader::setLimitsForTesting({2000, 120000});
+    limits = {2000, 120000};
     server.setRoute(QStringLiteral("/pkg"), response);
 
     const Run run = download(server.url(QStringLiteral("/pkg")));
@@ -505,7 +502,7 @@ void UpdateDownloaderTest::slowDripIsNotAStall()
     // Every gap between bytes is a quarter of the stall limit, the whole body longer than it:
     // the limit counts from the last byte, and a byte counts when it arrives, not when a
     // buffer is full.
-    UpdateDownloader::setLimitsForTesting({4000, 120000});
+    limits = {4000, 120000};
     Response drip = Response::bytes(QByteArrayLiteral("abcde"), QByteArrayLiteral("text/plain"));
     drip.dripChunkBytes = 1;
     drip.dripIntervalMs = 1000;
@@ -520,7 +517,7 @@ void UpdateDownloaderTest::totalLimitEnds()
 {
     // The body takes 40 s, so even a late head cannot let it complete within the limit;
     // the receive limit stays far away so only the total can end it.
-    UpdateDownloader::setLimitsForTesting({20000, 700});
+    limits = {20000, 700};
     Response drip = Response::bytes(QByteArray(80, 'd'), QByteArrayLiteral("text/plain"));
     drip.dripChunkBytes = 1;
     drip.dripIntervalMs = 500;
@@ -583,7 +580,7 @@ void UpdateDownloaderTest::redirectAcrossSchemes()
     TlsOrigin tls;
     QString error;
     QVERIFY2(tls.start(&error), qPrintable(error));
-    UpdateDownloader::setCaFileForTesting(tls.caFile());
+    caFile = tls.caFile();
 
     const auto urlOn = [&](const QString &scheme, const QString &path) {
         return scheme == QLatin1String("https") ? tls.url(path) : server.url(path);

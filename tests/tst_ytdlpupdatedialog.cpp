@@ -18,7 +18,6 @@ class YtDlpUpdateDialogTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup();
     void initialState();
     void setProgress_data();
     void setProgress();
@@ -67,17 +66,12 @@ void YtDlpUpdateDialogTest::dismiss(YtDlpUpdateDialog *dialog, const QString &ho
         QFAIL("unknown way to dismiss");
 }
 
-void YtDlpUpdateDialogTest::cleanup()
-{
-    YtDlpUpdateDialog::setCloseDelayMsForTesting(1200);
-}
-
 void YtDlpUpdateDialogTest::initialState()
 {
-    QCOMPARE(YtDlpUpdateDialog::closeDelayMs(), 1200);
-
     QWidget parent;
     auto *dialog = new YtDlpUpdateDialog(&parent);
+    // What the window gets, constructing it with its parent alone.
+    QCOMPARE(dialog->closeDelayMs(), 1200);
     const Parts parts = partsOf(dialog);
     QVERIFY(parts.title && parts.status && parts.bar && parts.button);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("yt-dlp Update"));
@@ -261,8 +255,7 @@ void YtDlpUpdateDialogTest::dismissAfterOutcome()
 
 void YtDlpUpdateDialogTest::closesItselfAfterSuccess()
 {
-    YtDlpUpdateDialog::setCloseDelayMsForTesting(300);
-    QPointer<YtDlpUpdateDialog> dialog = new YtDlpUpdateDialog;
+    QPointer<YtDlpUpdateDialog> dialog = new YtDlpUpdateDialog(300, nullptr);
     QSignalSpy cancels(dialog.data(), &YtDlpUpdateDialog::cancelRequested);
     QSignalSpy results(dialog.data(), &QDialog::finished);
     dialog->show();

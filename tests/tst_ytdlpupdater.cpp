@@ -10,14 +10,17 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -30,9 +33,23 @@ const QString kCheckPath = QStringLiteral("/api/ytdlp_check.php");
 const QString kPackagePath = QStringLiteral("/pkg/yt-dlp");
 
 QStringList g_log;
+// The ticks of a test's zero-interval timer: how many had come when each line was logged.
+int g_ticks = 0;
+QList<int> g_ticksAtLine;
 void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     g_log << message;
+    g_ticksAtLine << g_ticks;
+}
+
+// The index of the first captured line containing `text`, -1 when none does.
+qsizetype lineWith(const QString &text)
+{
+    for (qsizetype i = 0; i < g_log.size(); ++i) {
+        if (g_log.at(i).contains(text))
+            return i;
+    }
+    return -1;
 }
 
 // A tool answering "--version"; running it as <path> leaves <path>.ran, so a test can tell
@@ -40,6 +57,17 @@ void captureMessage(QtMsgType, const QMessageLogContext &, const QString &messag
 QByteArray tool(const QString &version)
 {
     return StandInTools::package("version " + version.toUtf8());
+}
+
+// What the file answers to "--version"; only a test may wait for it.
+QString versionOf(const QString &path)
+{
+    QProcess process;
+    process.start(path, {QStringLiteral("--version")});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed().section(u'\n', 0, 0);
 }
 
 QByteArray contentOf(const QString &path)
@@ -115,15 +143,19 @@ private Q_SLOTS:
     void downloadOutcomes();
     void transferEnds_data();
     void transferEnds();
+    void hangingProbeLeavesEventLoopFree_data();
+    void hangingProbeLeavesEventLoopFree();
     void lockedTargetAppliedAtNextStart();
     void pendingUpdateAtStart_data();
     void pendingUpdateAtStart();
 
 private:
+    // Replaces the updater with one constructed with `timing`.
+    void makeUpdater(const YtDlpUpdater::Timing &timing);
     void serveCheck(const QString &version, const QString &md5, bool withMd5 = true);
     void start();
     bool waitForEnd(int timeoutMs = 60000);
-    QString run(const QString &path) const { return YtDlpUpdater::readToolVersion(path, 30000); }
+    QString run(const QString &path) const { return versionOf(path); }
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TestHttpServer> server;
@@ -152,9 +184,13 @@ void YtDlpUpdaterTest::init()
     // keeps the program's long default, a test that wants one to fire shortens just that.
     YtDlpUpdater::Timing timing;
     timing.retryPauseMs = 100;
-    YtDlpUpdater::setTimingForTesting(timing);
+    makeUpdater(timing);
+}
+
+void YtDlpUpdaterTest::makeUpdater(const YtDlpUpdater::Timing &timing)
+{
     events.clear();
-    updater = std::make_unique<YtDlpUpdater>();
+    updater = std::make_unique<YtDlpUpdater>(timing, nullptr);
     connect(updater.get(), &YtDlpUpdater::upToDate, this,
             [this](const QString &v) { events << QStringLiteral("upToDate ") + v; });
     connect(updater.get(), &YtDlpUpdater::updateFinished, this,
@@ -169,8 +205,6 @@ void YtDlpUpdaterTest::cleanup()
     updater.reset();
     server.reset();
     dir.reset();
-    YtDlpUpdater::setTimingForTesting({});
-    UpdateDownloader::setLimitsForTesting({});
     qunsetenv("SONORIFT_UPDATE_PUBLIC_KEY");
 }
 
@@ -195,12 +229,18 @@ bool YtDlpUpdaterTest::waitForEnd(int timeoutMs)
 
 void YtDlpUpdaterTest::timingDefaults()
 {
-    const YtDlpUpdater::Timing timing;
+    // What the program ships: an updater constructed with its parent alone.
+    const YtDlpUpdater shipped(nullptr);
+    const YtDlpUpdater::Timing &timing = shipped.timing();
     QCOMPARE(timing.retryPauseMs, 3000);
     QCOMPARE(timing.attemptTimeoutMs, 20000);
     QCOMPARE(timing.fallbackStallMs, 20000);
     QCOMPARE(timing.fallbackTotalMs, 120000);
     QCOMPARE(timing.probeKillMs, 8000);
+    QCOMPARE(timing.download.connectSendReceiveMs, 20000);
+    QCOMPARE(timing.download.totalMs, 120000);
+    QCOMPARE(timing.download.maxBytes, qint64(64) * 1024 * 1024);
+    QVERIFY(timing.downloadCaFile.isEmpty());
 }
 
 void YtDlpUpdaterTest::compareVersions_data()
@@ -469,9 +509,9 @@ void YtDlpUpdaterTest::oversizedPackage()
     const QByteArray old = tool(QStringLiteral("2025.09.26"));
     writeTool(target, old);
     const QByteArray package = tool(QStringLiteral("2025.10.01"));
-    UpdateDownloader::Limits limits;
-    limits.maxBytes = package.size() - overLimit;
-    UpdateDownloader::setLimitsForTesting(limits);
+    YtDlpUpdater::Timing timing = updater->timing();
+    timing.download.maxBytes = package.size() - overLimit;
+    makeUpdater(timing);
     serveCheck(QStringLiteral("2025.10.01"), md5Of(package));
     auto served = std::make_shared<int>(0);
     server->setHandler(kPackagePath, [served, package,
@@ -490,7 +530,7 @@ void YtDlpUpdaterTest::oversizedPackage()
 
 void YtDlpUpdaterTest::checkDecisions_data()
 {
-    QTest::addColumn<QString>("local");       // "" = none, "hang" = never answers
+    QTest::addColumn<QString>("local");       // "" = none
     QTest::addColumn<QString>("hintVersion"); // "" = no tool at the hint
     QTest::addColumn<QByteArray>("reply");    // "" = a normal reply for 2025.10.01
     QTest::addColumn<bool>("storedInvalid");  // the offered pair, checksum upper-case
@@ -519,8 +559,6 @@ void YtDlpUpdaterTest::checkDecisions_data()
     QTest::newRow("hint probed when target missing")
         << ""
         << "2025.10.01" << normal << false << "upToDate 2025.10.01";
-    QTest::newRow("hanging probe killed") << "hang"
-                                          << "" << normal << false << "finished 2025.10.01";
 }
 
 void YtDlpUpdaterTest::checkDecisions()
@@ -540,17 +578,7 @@ void YtDlpUpdaterTest::checkDecisions()
     if (storedInvalid)
         YtDlpUpdater::rememberInvalidPackage(QStringLiteral("2025.10.01"),
                                              md5Of(package).toUpper());
-    if (local == QLatin1String("hang")) {
-        // Only the hanging probe gets the short kill time: the check request comes after
-        // it ended, and from then on the downloaded package's probe must be able to answer.
-        const YtDlpUpdater::Timing normal = YtDlpUpdater::timing();
-        YtDlpUpdater::Timing timing = normal;
-        timing.probeKillMs = 300;
-        YtDlpUpdater::setTimingForTesting(timing);
-        connect(server.get(), &TestHttpServer::requestReceived, this,
-                [normal] { YtDlpUpdater::setTimingForTesting(normal); });
-        writeTool(target, StandInTools::package("hang"));
-    } else if (!local.isEmpty()) {
+    if (!local.isEmpty()) {
         writeTool(target, tool(local));
     }
     if (!hintVersion.isEmpty())
@@ -592,10 +620,10 @@ void YtDlpUpdaterTest::unansweredCheckTriesThreeTimes()
 {
     // The server never answers, so every attempt ends by its time-out; that is long enough
     // for each request to reach the server even on a slow machine.
-    YtDlpUpdater::Timing timing = YtDlpUpdater::timing();
+    YtDlpUpdater::Timing timing = updater->timing();
     timing.retryPauseMs = 400;
     timing.attemptTimeoutMs = 1000;
-    YtDlpUpdater::setTimingForTesting(timing);
+    makeUpdater(timing);
     writeTool(target, tool(QStringLiteral("2025.09.26")));
     server->setRoute(kCheckPath, Response::withMode(Response::Mode::Hang));
     QElapsedTimer clock;
@@ -748,12 +776,12 @@ void YtDlpUpdaterTest::transferEnds()
     QFETCH(int, stallMs);
     QFETCH(int, totalMs);
 
-    YtDlpUpdater::Timing timing = YtDlpUpdater::timing();
+    YtDlpUpdater::Timing timing = updater->timing();
     if (stallMs > 0)
         timing.fallbackStallMs = stallMs;
     if (totalMs > 0)
         timing.fallbackTotalMs = totalMs;
-    YtDlpUpdater::setTimingForTesting(timing);
+    makeUpdater(timing);
     writeTool(target, tool(QStringLiteral("2025.09.26")));
     serveCheck(QStringLiteral("2025.10.01"), md5Of("whatever"));
     auto served = std::make_shared<int>(0);
@@ -772,6 +800,93 @@ void YtDlpUpdaterTest::transferEnds()
     QCOMPARE(server->requestCount(kPackagePath), packageRequests);
     QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
     QCOMPARE(run(target), QStringLiteral("2025.09.26"));
+}
+
+void YtDlpUpdaterTest::hangingProbeLeavesEventLoopFree_data()
+{
+    QTest::addColumn<QString>("hangs"); // "local", "pending", "downloaded"
+    QTest::addColumn<QString>("began"); // the line logged just before that probe starts
+    QTest::addColumn<QString>("ended"); // the line logged once the kill ended it
+    QTest::addColumn<QString>("expected");
+    const QString none = QStringLiteral("upToDate 0000.00.00");
+    QTest::newRow("local tool") << "local"
+                                << "[YtDlpUpdater] 开始检查更新"
+                                << "[YtDlpUpdater] Local yt-dlp gave no version:" << none;
+    QTest::newRow("pending update")
+        << "pending"
+        << "[YtDlpUpdater] 发现上次未完成的更新"
+        << "[YtDlpUpdater] Discarding unverified pending update:" << none;
+    QTest::newRow("downloaded package")
+        << "downloaded"
+        << "[YtDlpUpdater] Download complete, size:"
+        << "[YtDlpUpdater] Downloaded package version mismatch:"
+        << "failed Downloaded update package does not match server version";
+}
+
+void YtDlpUpdaterTest::hangingProbeLeavesEventLoopFree()
+{
+    // A tool that never answers "--version" is killed after the probe's time, and while it
+    // hangs this thread's events keep coming: a zero-interval timer ticks on.
+    QFETCH(QString, hangs);
+    QFETCH(QString, began);
+    QFETCH(QString, ended);
+    QFETCH(QString, expected);
+
+    YtDlpUpdater::Timing timing = updater->timing();
+    timing.probeKillMs = 1000;
+    makeUpdater(timing);
+    // No tool answers at all, so no row needs a probe to be quick.
+    const QByteArray hanging = StandInTools::package("hang");
+    if (hangs == QLatin1String("local")) {
+        writeTool(target, hanging);
+    } else if (hangs == QLatin1String("pending")) {
+        writeTool(target + QStringLiteral(".new"), hanging);
+        QSettings store(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+        store.setValue(QStringLiteral("YtDlpUpdater/PendingMd5"), md5Of(hanging));
+        store.setValue(QStringLiteral("YtDlpUpdater/PendingVersion"), QStringLiteral("2025.10.01"));
+    }
+    if (hangs == QLatin1String("downloaded")) {
+        server->setRoute(kPackagePath, Response::bytes(hanging, "application/octet-stream"));
+        serveCheck(QStringLiteral("2025.10.01"), md5Of(hanging));
+    } else {
+        server->setRoute(kCheckPath, Response::json(R"({"version":"0000.00.00"})"));
+    }
+
+    g_log.clear();
+    g_ticksAtLine.clear();
+    g_ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [] { ++g_ticks; });
+    ticker.start();
+    // An event loop of its own: with the timer always due, QTest's waits would only look
+    // at their condition once their time was up.
+    QEventLoop loop;
+    for (const auto signal :
+         {&YtDlpUpdater::upToDate, &YtDlpUpdater::updateFinished, &YtDlpUpdater::updateFailed})
+        connect(updater.get(), signal, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    qInstallMessageHandler(captureMessage);
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    loop.exec();
+    qInstallMessageHandler(nullptr);
+    ticker.stop();
+    QVERIFY(!events.isEmpty());
+
+    QCOMPARE(events, QStringList{expected});
+    const qsizetype from = lineWith(began);
+    const qsizetype to = lineWith(ended);
+    QVERIFY2(from >= 0 && to > from, qPrintable(g_log.join(u'\n')));
+    QVERIFY2(g_ticksAtLine.at(to) > g_ticksAtLine.at(from),
+             qPrintable(QStringLiteral("%1 ticks while the probe hung")
+                            .arg(g_ticksAtLine.at(to) - g_ticksAtLine.at(from))));
+    // The kill time ended it (a timer may fire 5 % early), not the tool.
+    QVERIFY2(clock.elapsed() >= 950, QByteArray::number(clock.elapsed()).constData());
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
+    if (hangs == QLatin1String("downloaded"))
+        QVERIFY(YtDlpUpdater::isKnownInvalidPackage(QStringLiteral("2025.10.01"), md5Of(hanging)));
 }
 
 void YtDlpUpdaterTest::lockedTargetAppliedAtNextStart()

@@ -7,19 +7,18 @@
 #include <QString>
 #include <QTimer>
 
-namespace {
-
-constexpr int kDefaultCloseDelayMs = 1200;
-int closeDelay = kDefaultCloseDelayMs;
-
-} // namespace
-
 YtDlpUpdateDialog::YtDlpUpdateDialog(QWidget *parent)
+    : YtDlpUpdateDialog(kDefaultCloseDelayMs, parent)
+{
+}
+
+YtDlpUpdateDialog::YtDlpUpdateDialog(int closeAfterMs, QWidget *parent)
     : QDialog(parent)
     , titleLabel(new QLabel(tr("Updating..."), this))
     , statusLabel(new QLabel(tr("Preparing update..."), this))
     , progressBar(new QProgressBar(this))
     , button(new QPushButton(tr("Cancel"), this))
+    , m_closeDelayMs(closeAfterMs)
 {
     setWindowTitle(tr("yt-dlp Update"));
     setModal(false);
@@ -66,16 +65,6 @@ YtDlpUpdateDialog::YtDlpUpdateDialog(QWidget *parent)
     });
 }
 
-int YtDlpUpdateDialog::closeDelayMs()
-{
-    return closeDelay;
-}
-
-void YtDlpUpdateDialog::setCloseDelayMsForTesting(int ms)
-{
-    closeDelay = ms;
-}
-
 void YtDlpUpdateDialog::reject()
 {
     // Escape and the title bar's close button land here too; only a running update
@@ -98,7 +87,7 @@ void YtDlpUpdateDialog::onFinished(const QString &)
 {
     progressBar->setValue(100);
     showOutcome(tr("The program has been updated to the latest version."));
-    QTimer::singleShot(closeDelay, this, [this] { accept(); });
+    QTimer::singleShot(m_closeDelayMs, this, [this] { accept(); });
 }
 
 void YtDlpUpdateDialog::onFailed(const QString &error)

@@ -13,11 +13,13 @@ class YtDlpUpdateDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit YtDlpUpdateDialog(QWidget *parent = nullptr);
-
     // How long the success text stays before the dialog closes itself.
-    static int closeDelayMs();
-    static void setCloseDelayMsForTesting(int ms);
+    static constexpr int kDefaultCloseDelayMs = 1200;
+
+    explicit YtDlpUpdateDialog(QWidget *parent = nullptr);
+    YtDlpUpdateDialog(int closeAfterMs, QWidget *parent);
+
+    int closeDelayMs() const { return m_closeDelayMs; }
 
     void reject() override;
 
@@ -37,4 +39,5 @@ private:
     QProgressBar *progressBar;
     QPushButton *button;
     bool finished = false;
+    const int m_closeDelayMs;
 };

@@ -2,6 +2,7 @@
 
 #include "catalog/signedurl.h"
 #include "config/appconfig.h"
+#include "config/networkrequests.h"
 #include "platform/updatedownloader.h"
 #include "platform/wininetdownloadresult.h"
 #include "updater/updatesignature.h"
@@ -31,8 +32,6 @@ namespace {
 
 const QString kNoVersion = QStringLiteral("0000.00.00");
 const int kAttempts = 3;
-
-YtDlpUpdater::Timing g_timing;
 
 QString invalidVersionKey()
 {
@@ -106,11 +105,7 @@ QString fileMd5Hex(const QString &path)
 
 QNetworkRequest makeRequest(const QUrl &url)
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Sonorift/1.0"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    return request;
+    return NetworkRequests::make(url, NetworkRequests::Agent::Maker);
 }
 
 void clearPending()
@@ -130,7 +125,13 @@ struct YtDlpUpdater::ProgressRelay
 };
 
 YtDlpUpdater::YtDlpUpdater(QObject *parent)
+    : YtDlpUpdater(Timing(), parent)
+{
+}
+
+YtDlpUpdater::YtDlpUpdater(const Timing &givenTiming, QObject *parent)
     : QObject(parent)
+    , m_timing(givenTiming)
     , network(new QNetworkAccessManager(this))
     , cancelFlag(std::make_shared<std::atomic_bool>(false))
     , progressRelay(std::make_shared<ProgressRelay>())
@@ -145,16 +146,6 @@ YtDlpUpdater::~YtDlpUpdater()
     progressRelay->updater = nullptr;
 }
 
-YtDlpUpdater::Timing YtDlpUpdater::timing()
-{
-    return g_timing;
-}
-
-void YtDlpUpdater::setTimingForTesting(const Timing &timing)
-{
-    g_timing = timing;
-}
-
 void YtDlpUpdater::checkForUpdates(const QString &target, const QString &hint)
 {
     targetPath = target;
@@ -166,8 +157,11 @@ void YtDlpUpdater::checkForUpdates(const QString &target, const QString &hint)
     cancelPending = false;
     cancelFlag->store(false);
 
-    applyPendingUpdate();
+    resumePendingUpdate();
+}
 
+void YtDlpUpdater::startCheck()
+{
     const bool useTarget = QFileInfo::exists(targetPath) || probePathHint.isEmpty() ||
                            !QFileInfo::exists(probePathHint);
     versionProbePath = useTarget ? targetPath : probePathHint;
@@ -183,12 +177,13 @@ void YtDlpUpdater::checkForUpdates(const QString &target, const QString &hint)
     probeLocalVersion();
 }
 
-void YtDlpUpdater::applyPendingUpdate()
+void YtDlpUpdater::resumePendingUpdate()
 {
     const QString newPath = targetPath + QStringLiteral(".new");
-    const QString bakPath = targetPath + QStringLiteral(".bak");
-    if (!QFileInfo::exists(newPath))
+    if (!QFileInfo::exists(newPath)) {
+        startCheck();
         return;
+    }
     qInfo().noquote() << "[YtDlpUpdater] 发现上次未完成的更新，尝试替换...";
 
     // The next start must never run a file that did not pass: only the exact file that was
@@ -198,8 +193,23 @@ void YtDlpUpdater::applyPendingUpdate()
     const QString expectedVersion = store.value(pendingVersionKey()).toString();
     const bool sameFile = !expectedMd5.isEmpty() &&
                           fileMd5Hex(newPath).compare(expectedMd5, Qt::CaseInsensitive) == 0;
-    const QString version = sameFile ? readToolVersion(newPath, g_timing.probeKillMs) : QString();
-    if (!sameFile || version.isEmpty() || compareVersions(version, expectedVersion) < 0) {
+    if (!sameFile) {
+        applyPendingUpdate(QString(), expectedVersion);
+        startCheck();
+        return;
+    }
+    probeVersion(newPath, [this, expectedVersion](const QString &version, const QString &) {
+        applyPendingUpdate(version, expectedVersion);
+        startCheck();
+    });
+}
+
+// An empty version discards the pending file.
+void YtDlpUpdater::applyPendingUpdate(const QString &version, const QString &expectedVersion)
+{
+    const QString newPath = targetPath + QStringLiteral(".new");
+    const QString bakPath = targetPath + QStringLiteral(".bak");
+    if (version.isEmpty() || compareVersions(version, expectedVersion) < 0) {
         qWarning().noquote() << "[YtDlpUpdater] Discarding unverified pending update:" << newPath;
         QFile::remove(newPath);
         clearPending();
@@ -228,45 +238,48 @@ void YtDlpUpdater::probeLocalVersion()
         return;
     }
 
+    probeVersion(versionProbePath, [this](const QString &version, const QString &error) {
+        if (version.isEmpty())
+            qWarning().noquote() << "[YtDlpUpdater] Local yt-dlp gave no version:" << error;
+        localVersion = version.isEmpty() ? kNoVersion : version;
+        qInfo().noquote() << "[YtDlpUpdater] 本地版本:" << localVersion;
+        requestServerVersion(1);
+    });
+}
+
+void YtDlpUpdater::probeVersion(const QString &path, const ProbeDone &done)
+{
     auto *process = new QProcess(this);
     auto *killTimer = new QTimer(process);
     killTimer->setSingleShot(true);
-    killTimer->setObjectName(QStringLiteral("probeKillTimer"));
     connect(killTimer, &QTimer::timeout, process, [process] {
         if (process->state() != QProcess::NotRunning)
             process->kill();
     });
+    // A killed probe reports both an error and its end; only the first counts.
+    const auto ended = std::make_shared<bool>(false);
+    const auto end = [process, killTimer, ended, done](const QString &version) {
+        if (*ended)
+            return;
+        *ended = true;
+        killTimer->stop();
+        process->deleteLater();
+        done(version, process->errorString());
+    };
     connect(process, &QProcess::finished, this,
-            [this, process](int exitCode, QProcess::ExitStatus status) {
-                const QString version = status == QProcess::NormalExit && exitCode == 0
-                                            ? versionLine(process->readAllStandardOutput())
-                                            : QString();
-                probeEnded(process, version);
+            [process, end](int exitCode, QProcess::ExitStatus status) {
+                end(status == QProcess::NormalExit && exitCode == 0
+                        ? versionLine(process->readAllStandardOutput())
+                        : QString());
             });
     // An empty, corrupt or non-executable file never starts, so it never finishes either:
     // it counts as no version, and the update repairs it.
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+    connect(process, &QProcess::errorOccurred, this, [end](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            probeEnded(process, QString());
+            end(QString());
     });
-    killTimer->start(g_timing.probeKillMs);
-    process->start(versionProbePath, {QStringLiteral("--version")}, QIODevice::ReadWrite);
-}
-
-void YtDlpUpdater::probeEnded(QProcess *process, const QString &version)
-{
-    if (process->property("probeEnded").toBool())
-        return;
-    process->setProperty("probeEnded", true);
-    if (auto *killTimer = process->findChild<QTimer *>(QStringLiteral("probeKillTimer")))
-        killTimer->stop();
-    process->deleteLater();
-    if (version.isEmpty())
-        qWarning().noquote() << "[YtDlpUpdater] Local yt-dlp gave no version:"
-                             << process->errorString();
-    localVersion = version.isEmpty() ? kNoVersion : version;
-    qInfo().noquote() << "[YtDlpUpdater] 本地版本:" << localVersion;
-    requestServerVersion(1);
+    killTimer->start(m_timing.probeKillMs);
+    process->start(path, {QStringLiteral("--version")}, QIODevice::ReadWrite);
 }
 
 void YtDlpUpdater::requestServerVersion(int attempt)
@@ -275,22 +288,12 @@ void YtDlpUpdater::requestServerVersion(int attempt)
                              .arg(attempt)
                              .arg(kAttempts);
     const QUrl url(buildSignedUrl(AppConfig::updateCheckUrl()));
-    QNetworkReply *reply = network->get(makeRequest(url));
-
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply] {
-        if (!reply->isFinished()) {
-            reply->setProperty("timedOut", true);
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, timer, attempt] {
-        timer->stop();
+    QNetworkReply *reply =
+        NetworkRequests::get(network, makeRequest(url), m_timing.attemptTimeoutMs);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, attempt] {
         reply->deleteLater();
         onServerReply(reply, attempt);
     });
-    timer->start(g_timing.attemptTimeoutMs);
 }
 
 void YtDlpUpdater::onServerReply(QNetworkReply *reply, int attempt)
@@ -302,7 +305,7 @@ void YtDlpUpdater::onServerReply(QNetworkReply *reply, int attempt)
             emit updateFailed(tr("Network error: ") + errorText);
             return;
         }
-        QTimer::singleShot(g_timing.retryPauseMs, this,
+        QTimer::singleShot(m_timing.retryPauseMs, this,
                            [this, attempt] { requestServerVersion(attempt + 1); });
         return;
     }
@@ -446,27 +449,30 @@ void YtDlpUpdater::downloadUpdateWithWinInet(const QString &downloadUrl, const Q
                     downloadWithNetworkManager(downloadUrl, md5, result.errorMessage);
                     return;
                 }
-                QString error;
-                if (installDownloadedData(result.data, newPath, md5, &error))
-                    return;
-                qWarning().noquote()
-                    << "[YtDlpUpdater] WinINet downloaded data could not be installed:" << error;
-                if (error == tr("Downloaded update package does not match server version"))
-                    emit updateFailed(error);
-                else
-                    downloadWithNetworkManager(downloadUrl, md5, error);
+                installDownloadedData(
+                    result.data, newPath, md5, [this, downloadUrl, md5](const QString &error) {
+                        qWarning().noquote()
+                            << "[YtDlpUpdater] WinINet downloaded data could not be installed:"
+                            << error;
+                        if (error == tr("Downloaded update package does not match server version"))
+                            Q_EMIT updateFailed(error);
+                        else
+                            downloadWithNetworkManager(downloadUrl, md5, error);
+                    });
             });
 
     const std::shared_ptr<std::atomic_bool> flag = cancelFlag;
     const std::shared_ptr<ProgressRelay> relay = progressRelay;
+    const UpdateDownloader::Limits limits = m_timing.download;
+    const QString caFile = m_timing.downloadCaFile;
     const auto progress = [relay](int percent) {
         QMutexLocker lock(&relay->mutex);
         if (relay->updater)
             emit relay->updater->updateProgress(percent);
     };
-    watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(), [downloadUrl, flag, progress] {
-            return UpdateDownloader::download(downloadUrl, flag, progress);
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(), [downloadUrl, limits, caFile, flag, progress] {
+            return UpdateDownloader::download(downloadUrl, limits, caFile, flag, progress);
         }));
 }
 
@@ -478,27 +484,22 @@ void YtDlpUpdater::downloadWithNetworkManager(const QString &downloadUrl, const 
         qWarning().noquote()
             << "[YtDlpUpdater] WinINet failed, falling back to QNetworkAccessManager:" << reason;
 
-    QNetworkReply *reply = network->get(makeRequest(QUrl(downloadUrl)));
+    QNetworkReply *reply =
+        NetworkRequests::get(network, makeRequest(QUrl(downloadUrl)), m_timing.fallbackTotalMs);
     currentReply = reply;
     cancelPending = false;
 
-    const auto armTimer = [reply](const char *which) {
-        auto *timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, reply, [reply, which] {
-            if (!reply->isFinished()) {
-                reply->setProperty("timedOut", true);
-                reply->setProperty("timeoutReason", QString::fromLatin1(which));
-                reply->abort();
-            }
-        });
-        return timer;
-    };
-    QTimer *stallTimer = armTimer("stalled");
-    QTimer *totalTimer = armTimer("total");
+    auto *stallTimer = new QTimer(reply);
+    stallTimer->setSingleShot(true);
+    connect(stallTimer, &QTimer::timeout, reply, [reply] {
+        if (!reply->isFinished()) {
+            reply->setProperty("stalled", true);
+            reply->abort();
+        }
+    });
 
     auto largest = std::make_shared<qint64>(0);
-    const qint64 maxBytes = UpdateDownloader::limits().maxBytes;
+    const qint64 maxBytes = m_timing.download.maxBytes;
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, reply, stallTimer, largest, maxBytes](qint64 received, qint64 total) {
                 if (received > maxBytes || total > maxBytes) {
@@ -510,15 +511,14 @@ void YtDlpUpdater::downloadWithNetworkManager(const QString &downloadUrl, const 
                 }
                 if (received > *largest) {
                     *largest = received;
-                    stallTimer->start(g_timing.fallbackStallMs);
+                    stallTimer->start(m_timing.fallbackStallMs);
                 }
                 if (total > 0)
                     emit updateProgress(int(received * 100 / total));
             });
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, stallTimer, totalTimer, maxBytes, md5, newPath] {
+            [this, reply, stallTimer, maxBytes, md5, newPath] {
                 stallTimer->stop();
-                totalTimer->stop();
                 if (currentReply == reply)
                     currentReply = nullptr;
                 reply->deleteLater();
@@ -533,68 +533,66 @@ void YtDlpUpdater::downloadWithNetworkManager(const QString &downloadUrl, const 
                         qWarning().noquote() << "[YtDlpUpdater] Update package refused:"
                                              << UpdateDownloader::tooLargeMessage(maxBytes);
                         emit updateFailed(tr("Update package is too large"));
-                    } else if (reply->property("timedOut").toBool()) {
-                        const QString which = reply->property("timeoutReason").toString();
-                        emit updateFailed(which == QLatin1String("stalled")
-                                              ? tr("Download stalled")
-                                              : tr("Download timed out"));
+                    } else if (reply->property("stalled").toBool()) {
+                        Q_EMIT updateFailed(tr("Download stalled"));
+                    } else if (NetworkRequests::timedOut(reply)) {
+                        Q_EMIT updateFailed(tr("Download timed out"));
                     } else {
                         emit updateFailed(tr("Download error: ") + reply->errorString());
                     }
                     return;
                 }
                 cancelPending = false;
-                QString error;
-                if (!installDownloadedData(reply->readAll(), newPath, md5, &error))
-                    emit updateFailed(error);
+                installDownloadedData(reply->readAll(), newPath, md5,
+                                      [this](const QString &error) { Q_EMIT updateFailed(error); });
             });
-    stallTimer->start(g_timing.fallbackStallMs);
-    totalTimer->start(g_timing.fallbackTotalMs);
+    stallTimer->start(m_timing.fallbackStallMs);
 }
 
-bool YtDlpUpdater::installDownloadedData(const QByteArray &data, const QString &newPath,
-                                         const QString &md5, QString *error)
+void YtDlpUpdater::installDownloadedData(const QByteArray &data, const QString &newPath,
+                                         const QString &md5,
+                                         const std::function<void(const QString &error)> &failed)
 {
     if (data.isEmpty()) {
-        *error = tr("Downloaded update is empty");
-        return false;
+        failed(tr("Downloaded update is empty"));
+        return;
     }
     // Nothing is written, let alone run, unless it matches the signed check reply.
     const QString actual = md5Hex(data);
     if (md5.isEmpty() || actual.compare(md5, Qt::CaseInsensitive) != 0) {
         qWarning().noquote() << "[YtDlpUpdater] MD5 mismatch, expected:" << md5
                              << "actual:" << actual;
-        *error = tr("MD5 checksum mismatch");
-        return false;
+        failed(tr("MD5 checksum mismatch"));
+        return;
     }
     if (!serverSha256.isEmpty()) {
         const QString actualSha256 = sha256Hex(data);
         if (actualSha256.compare(serverSha256, Qt::CaseInsensitive) != 0) {
             qWarning().noquote() << "[YtDlpUpdater] SHA-256 mismatch, expected:" << serverSha256
                                  << "actual:" << actualSha256;
-            *error = tr("SHA-256 checksum mismatch");
-            return false;
+            failed(tr("SHA-256 checksum mismatch"));
+            return;
         }
     }
 
     const QString folder = QFileInfo(newPath).absolutePath();
     if (!QDir().mkpath(folder)) {
-        *error = tr("Cannot create update directory: ") + folder;
-        return false;
+        failed(tr("Cannot create update directory: ") + folder);
+        return;
     }
     // A stale pending mark must not vouch for the file about to be written.
     clearPending();
     QFile file(newPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = tr("Cannot write: ") + newPath;
-        return false;
+        failed(tr("Cannot write: ") + newPath);
+        return;
     }
     // On the disk before the swap, so a power loss cannot leave an empty tool behind.
     if (file.write(data) != data.size() || !UpdateDownloader::syncToDisk(file)) {
         file.close();
         file.remove();
-        *error = tr("Cannot write complete update: ") + newPath;
-        return false;
+        failed(tr("Cannot write complete update: ") + newPath);
+        return;
     }
     file.close();
 #ifndef Q_OS_WIN
@@ -602,30 +600,38 @@ bool YtDlpUpdater::installDownloadedData(const QByteArray &data, const QString &
                              QFileDevice::ExeOwner | QFileDevice::ReadUser |
                              QFileDevice::WriteUser | QFileDevice::ExeUser)) {
         file.remove();
-        *error = tr("Cannot write: ") + newPath;
-        return false;
+        failed(tr("Cannot write: ") + newPath);
+        return;
     }
 #endif
     qInfo().noquote() << "[YtDlpUpdater] Download complete, size:" << data.size() << "bytes";
 
-    const QString version = readToolVersion(newPath, g_timing.probeKillMs);
+    probeVersion(newPath,
+                 [this, newPath, md5, actual, failed](const QString &version, const QString &) {
+                     installProbedData(version, newPath, md5, actual, failed);
+                 });
+}
+
+void YtDlpUpdater::installProbedData(const QString &version, const QString &newPath,
+                                     const QString &md5, const QString &actualMd5,
+                                     const std::function<void(const QString &error)> &failed)
+{
     if (serverVersion.isEmpty() ||
         (!version.isEmpty() && compareVersions(version, serverVersion) >= 0)) {
         forgetInvalidPackage(serverVersion, md5);
         QSettings store = settings();
-        store.setValue(pendingMd5Key(), actual);
+        store.setValue(pendingMd5Key(), actualMd5);
         store.setValue(pendingVersionKey(), version);
         store.sync();
         replaceExecutable(newPath);
-        return true;
+        return;
     }
 
     qWarning().noquote() << "[YtDlpUpdater] Downloaded package version mismatch:"
                          << "server" << serverVersion << "downloaded" << version;
     rememberInvalidPackage(serverVersion, md5);
     QFile::remove(newPath);
-    *error = tr("Downloaded update package does not match server version");
-    return false;
+    failed(tr("Downloaded update package does not match server version"));
 }
 
 void YtDlpUpdater::replaceExecutable(const QString &newPath)
@@ -688,22 +694,4 @@ void YtDlpUpdater::forgetInvalidPackage(const QString &version, const QString &m
 int YtDlpUpdater::compareVersions(const QString &a, const QString &b)
 {
     return VersionOrder::compare(a, b);
-}
-
-QString YtDlpUpdater::readToolVersion(const QString &path, int timeoutMs)
-{
-    if (!QFileInfo::exists(path))
-        return {};
-    QProcess process;
-    process.start(path, {QStringLiteral("--version")});
-    if (!process.waitForStarted(3000))
-        return {};
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return versionLine(process.readAllStandardOutput());
 }

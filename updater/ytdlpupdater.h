@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/updatedownloader.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,7 +13,6 @@
 class QByteArray;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QProcess;
 
 // Checks the maker's endpoint for a newer yt-dlp at start, downloads it, verifies it
 // against the checksums of the check reply (signed by the maker's key when the build has one)
@@ -27,6 +28,10 @@ public:
         int fallbackStallMs = 20000;
         int fallbackTotalMs = 120000;
         int probeKillMs = 8000;
+        // The worker download's limits; the fallback keeps to its maxBytes too.
+        UpdateDownloader::Limits download;
+        // A PEM file the worker download trusts instead of the system's bundle; empty ships.
+        QString downloadCaFile;
     };
 
     // What an update-check reply asks for.
@@ -59,10 +64,10 @@ public:
     };
 
     explicit YtDlpUpdater(QObject *parent = nullptr);
+    YtDlpUpdater(const Timing &givenTiming, QObject *parent);
     ~YtDlpUpdater() override;
 
-    static Timing timing();
-    static void setTimingForTesting(const Timing &timing);
+    const Timing &timing() const { return m_timing; }
 
     void checkForUpdates(const QString &targetPath, const QString &probePathHint);
 
@@ -73,10 +78,6 @@ public:
     static int compareVersions(const QString &a, const QString &b);
     // The decision on a check reply's body; touches no file, setting or network.
     static CheckReply evaluateCheckReply(const QByteArray &body, const CheckInputs &inputs);
-
-    // Blocking "--version" probe: the first line of the output when it starts with a digit;
-    // empty on any failure.
-    static QString readToolVersion(const QString &path, int timeoutMs);
 
 signals:
     void upToDate(const QString &version);
@@ -91,18 +92,29 @@ public slots:
 private:
     struct ProgressRelay;
 
-    void applyPendingUpdate();
+    // The "--version" probe, never waited for: `done` gets the first line of the output when
+    // it starts with a digit (empty on any failure or after the kill time) and the process's
+    // error text.
+    using ProbeDone = std::function<void(const QString &version, const QString &error)>;
+    void probeVersion(const QString &path, const ProbeDone &done);
+    void resumePendingUpdate();
+    void applyPendingUpdate(const QString &version, const QString &expectedVersion);
+    void startCheck();
     void probeLocalVersion();
-    void probeEnded(QProcess *process, const QString &version);
     void requestServerVersion(int attempt);
     void onServerReply(QNetworkReply *reply, int attempt);
     void downloadUpdateWithWinInet(const QString &downloadUrl, const QString &md5);
     void downloadWithNetworkManager(const QString &downloadUrl, const QString &md5,
                                     const QString &reason);
-    bool installDownloadedData(const QByteArray &data, const QString &newPath, const QString &md5,
-                               QString *error);
+    // `failed` gets the error text of whichever step fails, at once or after the probe.
+    void installDownloadedData(const QByteArray &data, const QString &newPath, const QString &md5,
+                               const std::function<void(const QString &error)> &failed);
+    void installProbedData(const QString &version, const QString &newPath, const QString &md5,
+                           const QString &actualMd5,
+                           const std::function<void(const QString &error)> &failed);
     void replaceExecutable(const QString &newPath);
 
+    const Timing m_timing;
     QNetworkAccessManager *network;
     QString targetPath;
     QString probePathHint;
