@@ -160,7 +160,7 @@ MainWindow::MainWindow(const MainWindowTimings &timings, QWidget *parent)
         return QProcess::startDetached(program, arguments);
     })
 {
-    queue = new DownloadQueue(this);
+    queue = new DownloadQueue(timings.downloads, timings.conversions, this);
     ui->setupUi(this);
 
     const QString navigationStyle = QLatin1String(kNavigationButtonStyle);

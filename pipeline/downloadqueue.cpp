@@ -12,7 +12,15 @@
 #include <memory>
 
 DownloadQueue::DownloadQueue(QObject *parent)
+    : DownloadQueue(ProcessRunner::Timing(), TranscodeWorker::Limits(), parent)
+{
+}
+
+DownloadQueue::DownloadQueue(const ProcessRunner::Timing &timing,
+                             const TranscodeWorker::Limits &limits, QObject *parent)
     : QObject(parent)
+    , m_timing(timing)
+    , m_limits(limits)
 {
 }
 
@@ -101,7 +109,7 @@ void DownloadQueue::startOne()
 {
     const int index = next_++;
     const TrackInfo &track = tracks_.at(index);
-    auto *job = new ProcessRunner(this);
+    auto *job = new ProcessRunner(m_timing, m_limits, this);
     jobs_.append(job);
     auto filePath = std::make_shared<QString>();
     connect(job, &ProcessRunner::progress, this,

@@ -26,6 +26,9 @@ public:
     };
 
     explicit DownloadQueue(QObject *parent = nullptr);
+    // Every job of the queue runs with these.
+    DownloadQueue(const ProcessRunner::Timing &timing, const TranscodeWorker::Limits &limits,
+                  QObject *parent = nullptr);
     ~DownloadQueue() override;
 
     // Read when a track starts, so a folder changed during a batch counts from then on.
@@ -69,6 +72,8 @@ private:
     void onJobFinished(ProcessRunner *job, int index, const QString &filePath);
     QString folder() const;
 
+    const ProcessRunner::Timing m_timing;
+    const TranscodeWorker::Limits m_limits;
     std::function<QString()> folderSource_;
     int limit_ = kDefaultLimit;
     QList<TrackInfo> tracks_;

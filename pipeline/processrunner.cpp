@@ -1,7 +1,6 @@
 #include "pipeline/processrunner.h"
 
 #include "pipeline/toolpaths.h"
-#include "pipeline/transcodeworker.h"
 #include "pipeline/workfolder.h"
 #include "platform/exclusivemove.h"
 #include "platform/processtree.h"
@@ -17,8 +16,6 @@
 
 namespace {
 
-int g_retryBaseDelayMs = 1000;
-
 const char kUserAgent[] = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, "
                           "like Gecko) Chrome/124.0.0.0 Safari/537.36";
 
@@ -31,7 +28,15 @@ bool isLoggable(const QString &text)
 } // namespace
 
 ProcessRunner::ProcessRunner(QObject *parent)
+    : ProcessRunner(Timing(), TranscodeWorker::Limits(), parent)
+{
+}
+
+ProcessRunner::ProcessRunner(const Timing &timing, const TranscodeWorker::Limits &limits,
+                             QObject *parent)
     : QObject(parent)
+    , m_timing(timing)
+    , m_limits(limits)
     , toolProcess(new QProcess(this))
 {
 }
@@ -41,32 +46,27 @@ ProcessRunner::~ProcessRunner()
     stopEverything();
 }
 
+void ProcessRunner::stopTranscoding()
+{
+    if (!m_transcodeThread)
+        return;
+    // A finished worker ignores the flag; a running one returns within a poll.
+    m_worker->requestCancel();
+    m_transcodeThread->quit();
+    m_transcodeThread->wait();
+    // Its thread is over: nothing of the worker runs any more, here or there.
+    m_worker.reset();
+    m_transcodeThread.reset();
+}
+
 void ProcessRunner::stopEverything()
 {
-    if (worker)
-        worker->requestCancel();
-    if (transcodeThread) {
-        transcodeThread->quit();
-        transcodeThread->wait();
-        delete transcodeThread;
-        transcodeThread = nullptr;
-        worker = nullptr; // deleted through the thread's finished connection
-    }
+    stopTranscoding();
     // yt-dlp may have started ffmpeg of its own; end the whole group.
     disconnect(toolProcess, nullptr, this, nullptr);
     ProcessTree::kill(*toolProcess);
     // Anything half-written lives only in the private folder, which goes with it.
     workDir.reset();
-}
-
-void ProcessRunner::setRetryBaseDelayForTesting(int ms)
-{
-    g_retryBaseDelayMs = ms;
-}
-
-int ProcessRunner::retryBaseDelay()
-{
-    return g_retryBaseDelayMs;
 }
 
 QString ProcessRunner::workingFolder() const
@@ -180,6 +180,11 @@ void ProcessRunner::startDownload()
     qDebug().noquote() << "[yt-dlp] 执行路径:" << program;
 
     disconnect(toolProcess, nullptr, this, nullptr);
+    // Each run's output is read afresh; what an earlier run left unfinished is dropped.
+    m_outputLines.finish();
+    m_errorLines.finish();
+    // The start is reported by a signal, so the window never waits for a slow start.
+    connect(toolProcess, &QProcess::started, this, &ProcessRunner::handleStarted);
     connect(toolProcess, &QProcess::errorOccurred, this, &ProcessRunner::handleProcessError);
     connect(toolProcess, &QProcess::readyReadStandardOutput, this,
             &ProcessRunner::handleStandardOutput);
@@ -189,16 +194,13 @@ void ProcessRunner::startDownload()
 
     ProcessTree::prepare(*toolProcess);
     toolProcess->start(program, arguments, QIODevice::ReadWrite);
-    if (toolProcess->waitForStarted(3000)) {
-        ProcessTree::adopt(*toolProcess);
-        qDebug().noquote() << "[yt-dlp] ✅ 进程启动成功";
-        Q_EMIT progress(0);
-        return;
-    }
-    const QString error = toolProcess->errorString();
-    qDebug().noquote() << "[yt-dlp] ❌ 启动失败:" << error;
-    disconnect(toolProcess, nullptr, this, nullptr);
-    finish(Outcome::StartFailed, tr("启动 yt-dlp 失败: %1").arg(error));
+}
+
+void ProcessRunner::handleStarted()
+{
+    ProcessTree::adopt(*toolProcess);
+    qDebug().noquote() << "[yt-dlp] ✅ 进程启动成功";
+    Q_EMIT progress(0);
 }
 
 int ProcessRunner::progressFromChunk(const QString &chunk)
@@ -231,48 +233,63 @@ QString ProcessRunner::finalPathFromChunk(const QString &chunk)
 
 void ProcessRunner::handleStandardOutput()
 {
-    const QString chunk = QString::fromLocal8Bit(toolProcess->readAllStandardOutput());
-
-    const int percent = progressFromChunk(chunk);
-    if (percent >= 0)
-        Q_EMIT progress(percent);
-
-    if (chunk.contains(QLatin1String("__FINAL_FILE__:"))) {
-        const QString named = finalPathFromChunk(chunk);
-        if (!named.isEmpty()) {
-            qDebug().noquote() << "[yt-dlp] 提取的文件路径:" << named;
-            QString used;
-            // Only a file in this job's own folder can be this job's result.
-            const QFileInfo namedInfo(named);
-            if (namedInfo.isFile() &&
-                namedInfo.absoluteDir() == QDir(workDir ? workDir->path() : QString())) {
-                used = namedInfo.absoluteFilePath();
-            } else if (workDir) {
-                const QFileInfoList candidates =
-                    QDir(workDir->path())
-                        .entryInfoList(downloadPatterns(), QDir::Files, QDir::Time);
-                if (!candidates.isEmpty() &&
-                    candidates.first().lastModified().msecsTo(QDateTime::currentDateTime()) < 10000)
-                    used = candidates.first().absoluteFilePath();
-            }
-            if (!used.isEmpty()) {
-                downloadedPath = used;
-                qDebug().noquote() << "[yt-dlp] ✅ 文件下载完成:" << used;
-            }
-        }
-    }
-
-    const QStringList parts = chunk.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const QString line = part.trimmed();
-        if (!line.isEmpty() && isLoggable(line))
-            qDebug().noquote() << "[yt-dlp]" << line;
-    }
+    const QStringList lines = m_outputLines.feed(toolProcess->readAllStandardOutput());
+    for (const QString &line : lines)
+        handleOutputLine(line);
 }
 
 void ProcessRunner::handleStandardError()
 {
-    const QString text = QString::fromLocal8Bit(toolProcess->readAllStandardError()).trimmed();
+    const QStringList lines = m_errorLines.feed(toolProcess->readAllStandardError());
+    for (const QString &line : lines)
+        handleErrorLine(line);
+}
+
+void ProcessRunner::flushOutput()
+{
+    // The last line may lack its line end.
+    for (const QString &line : m_outputLines.finish())
+        handleOutputLine(line);
+    for (const QString &line : m_errorLines.finish())
+        handleErrorLine(line);
+}
+
+void ProcessRunner::handleOutputLine(const QString &line)
+{
+    const int percent = progressFromChunk(line);
+    if (percent >= 0)
+        Q_EMIT progress(percent);
+
+    const QString named = finalPathFromChunk(line);
+    if (!named.isEmpty()) {
+        qDebug().noquote() << "[yt-dlp] 提取的文件路径:" << named;
+        QString used;
+        // Only a file in this job's own folder can be this job's result.
+        const QFileInfo namedInfo(named);
+        if (namedInfo.isFile() &&
+            namedInfo.absoluteDir() == QDir(workDir ? workDir->path() : QString())) {
+            used = namedInfo.absoluteFilePath();
+        } else if (workDir) {
+            const QFileInfoList candidates =
+                QDir(workDir->path()).entryInfoList(downloadPatterns(), QDir::Files, QDir::Time);
+            if (!candidates.isEmpty() &&
+                candidates.first().lastModified().msecsTo(QDateTime::currentDateTime()) < 10000)
+                used = candidates.first().absoluteFilePath();
+        }
+        if (!used.isEmpty()) {
+            downloadedPath = used;
+            qDebug().noquote() << "[yt-dlp] ✅ 文件下载完成:" << used;
+        }
+    }
+
+    const QString text = line.trimmed();
+    if (!text.isEmpty() && isLoggable(text))
+        qDebug().noquote() << "[yt-dlp]" << text;
+}
+
+void ProcessRunner::handleErrorLine(const QString &line)
+{
+    const QString text = line.trimmed();
     if (!text.isEmpty() && !text.contains(QLatin1String("WARNING"), Qt::CaseInsensitive))
         qDebug().noquote() << "[yt-dlp stderr]" << text;
 }
@@ -301,10 +318,17 @@ void ProcessRunner::handleProcessError(QProcess::ProcessError error)
         break;
     }
     qDebug().noquote() << "[yt-dlp] QProcess 错误:" << kind;
+    if (error != QProcess::FailedToStart)
+        return;
+    const QString startError = toolProcess->errorString();
+    qDebug().noquote() << "[yt-dlp] ❌ 启动失败:" << startError;
+    disconnect(toolProcess, nullptr, this, nullptr);
+    finish(Outcome::StartFailed, tr("启动 yt-dlp 失败: %1").arg(startError));
 }
 
 void ProcessRunner::handleProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    flushOutput();
     qDebug().noquote() << "[yt-dlp] 进程结束 - 退出码:" << exitCode;
     // The run is over, but ffmpeg that yt-dlp started may linger in the group.
     ProcessTree::kill(*toolProcess);
@@ -312,7 +336,7 @@ void ProcessRunner::handleProcessFinished(int exitCode, QProcess::ExitStatus exi
     if (exitCode != 0 || exitStatus == QProcess::CrashExit) {
         if (retriesLeft > 0) {
             --retriesLeft;
-            const int delay = g_retryBaseDelayMs * (1 << (2 - retriesLeft));
+            const int delay = m_timing.retryBaseDelayMs * (1 << (2 - retriesLeft));
             qDebug().noquote() << "[yt-dlp] ⚠️ 下载失败，准备重试 (剩余:"
                                << retriesLeft << "次)";
             QTimer::singleShot(delay, this, &ProcessRunner::startDownload);
@@ -337,23 +361,24 @@ void ProcessRunner::handleProcessFinished(int exitCode, QProcess::ExitStatus exi
 
 void ProcessRunner::startTranscoding()
 {
-    transcodeThread = new QThread;
-    worker = new TranscodeWorker;
-    worker->inputPath = downloadedPath;
-    worker->format = format;
-    worker->quality = quality;
-    worker->lossless = lossless;
-    worker->metadata = metadata;
-    worker->hasMetadata = hasMetadata;
-    worker->finalDirectory = outputDir;
-    worker->moveToThread(transcodeThread);
+    TranscodeJob job;
+    job.inputPath = downloadedPath;
+    job.finalDirectory = outputDir;
+    job.format = format;
+    job.quality = quality;
+    job.lossless = lossless;
+    job.metadata = metadata;
+    job.hasMetadata = hasMetadata;
+    job.limits = m_limits;
+    m_transcodeThread = std::make_unique<QThread>();
+    m_worker = std::make_unique<TranscodeWorker>(job);
+    m_worker->moveToThread(m_transcodeThread.get());
 
-    connect(transcodeThread, &QThread::started, worker, &TranscodeWorker::process);
-    connect(worker, &TranscodeWorker::progressChanged, this, &ProcessRunner::progress);
-    connect(worker, &TranscodeWorker::statusChanged, this, &ProcessRunner::statusChanged);
-    connect(worker, &TranscodeWorker::finished, this, &ProcessRunner::onTranscodeFinished);
-    connect(transcodeThread, &QThread::finished, worker, &QObject::deleteLater);
-    transcodeThread->start(QThread::InheritPriority);
+    connect(m_transcodeThread.get(), &QThread::started, m_worker.get(), &TranscodeWorker::process);
+    connect(m_worker.get(), &TranscodeWorker::progressChanged, this, &ProcessRunner::progress);
+    connect(m_worker.get(), &TranscodeWorker::statusChanged, this, &ProcessRunner::statusChanged);
+    connect(m_worker.get(), &TranscodeWorker::finished, this, &ProcessRunner::onTranscodeFinished);
+    m_transcodeThread->start(QThread::InheritPriority);
 }
 
 QString ProcessRunner::deliverUnconverted()
@@ -371,13 +396,7 @@ void ProcessRunner::onTranscodeFinished(bool success, const QString &outputPath)
 {
     qDebug().noquote() << "[ProcessRunner] 转码完成回调 - 成功:" << success
                        << "路径:" << outputPath;
-    if (transcodeThread) {
-        transcodeThread->quit();
-        transcodeThread->wait();
-        transcodeThread->deleteLater();
-        transcodeThread = nullptr;
-        worker = nullptr;
-    }
+    stopTranscoding();
 
     if (success && !outputPath.isEmpty() && QFileInfo::exists(outputPath)) {
         downloadedPath = outputPath;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "pipeline/outputlines.h"
 #include "pipeline/trackmetadata.h"
+#include "pipeline/transcodeworker.h"
 
 #include <QObject>
 #include <QProcess>
@@ -10,7 +12,6 @@
 
 class WorkFolder;
 class QThread;
-class TranscodeWorker;
 
 // One track from a search query (or a direct address) to a finished file: yt-dlp with
 // restarts, then a TranscodeWorker on a thread of its own. Used once.
@@ -49,6 +50,8 @@ public:
     }
 
     explicit ProcessRunner(QObject *parent = nullptr);
+    ProcessRunner(const Timing &timing, const TranscodeWorker::Limits &limits,
+                  QObject *parent = nullptr);
     ~ProcessRunner() override;
 
     void start(const QString &target, const QString &outputDir, const QString &format,
@@ -59,14 +62,10 @@ public:
     static QStringList argumentsFor(const QString &query, const QString &outputTemplate);
     // Name patterns of every container yt-dlp may leave, for finding a download by its age.
     static QStringList downloadPatterns();
-    // 0..70 from a chunk of yt-dlp output, or -1 when it reports no usable progress.
+    // 0..70 from yt-dlp output (a line of it), or -1 when it reports no usable progress.
     static int progressFromChunk(const QString &chunk);
     // The path named by a "__FINAL_FILE__:" line, cleaned; empty when there is none.
     static QString finalPathFromChunk(const QString &chunk);
-
-    // Tests shorten the pause before each restart (1, 2, 4 s by default).
-    static void setRetryBaseDelayForTesting(int ms);
-    static int retryBaseDelay();
 
     QString workingFolder() const;
     Outcome outcome() const { return outcome_; }
@@ -86,12 +85,21 @@ private Q_SLOTS:
 private:
     void handleStandardOutput();
     void handleStandardError();
+    void handleOutputLine(const QString &line);
+    void handleErrorLine(const QString &line);
+    void flushOutput();
+    void handleStarted();
     void handleProcessError(QProcess::ProcessError error);
     void handleProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void startTranscoding();
     QString deliverUnconverted();
     void finish(Outcome outcome, const QString &message);
+    // The one way the conversion ends: normally, or with the job.
+    void stopTranscoding();
     void stopEverything();
+
+    const Timing m_timing;
+    const TranscodeWorker::Limits m_limits;
 
     QProcess *toolProcess = nullptr;
     QString target;
@@ -103,8 +111,11 @@ private:
     bool lossless = false;
     TrackMetadata metadata;
     bool hasMetadata = false;
-    QThread *transcodeThread = nullptr;
-    TranscodeWorker *worker = nullptr;
+    OutputLines m_outputLines;
+    OutputLines m_errorLines;
+    // Both released by stopTranscoding(), the worker once its thread has ended.
+    std::unique_ptr<QThread> m_transcodeThread;
+    std::unique_ptr<TranscodeWorker> m_worker;
     std::unique_ptr<WorkFolder> workDir;
     bool done = false;
     Outcome outcome_ = Outcome::Running;

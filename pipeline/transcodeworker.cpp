@@ -1,5 +1,6 @@
 #include "pipeline/transcodeworker.h"
 
+#include "config/networkrequests.h"
 #include "platform/exclusivemove.h"
 #include "platform/processtree.h"
 
@@ -10,11 +11,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -30,9 +28,6 @@ constexpr int kPollMs = 100;
 constexpr qint64 kMinimumOutputBytes = 1000;
 constexpr qint64 kCoverReadBufferBytes = 64 * 1024;
 
-QMutex limitsMutex;
-TranscodeWorker::Limits currentLimits;
-
 bool isWavFormat(const QString &format)
 {
     return format.toLower() == QLatin1String("wav");
@@ -46,8 +41,9 @@ bool samePath(const QString &a, const QString &b)
 
 } // namespace
 
-TranscodeWorker::TranscodeWorker(QObject *parent)
+TranscodeWorker::TranscodeWorker(const TranscodeJob &job, QObject *parent)
     : QObject(parent)
+    , m_job(job)
 {
 }
 
@@ -71,18 +67,6 @@ QString TranscodeWorker::ffmpegPath()
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/bin/") + name;
     // The bare name lets QProcess search PATH.
     return QFileInfo(beside).isFile() ? beside : name;
-}
-
-TranscodeWorker::Limits TranscodeWorker::limits()
-{
-    QMutexLocker locker(&limitsMutex);
-    return currentLimits;
-}
-
-void TranscodeWorker::setLimitsForTesting(const Limits &limits)
-{
-    QMutexLocker locker(&limitsMutex);
-    currentLimits = limits;
 }
 
 QString TranscodeWorker::bitrateFor(const QString &quality)
@@ -238,13 +222,14 @@ QString TranscodeWorker::finalPathFor(const QString &inputPath, const QString &f
     return directory + QLatin1Char('/') + name + QLatin1Char('.') + format;
 }
 
-bool TranscodeWorker::downloadCover(const QString &address, const QString &filePath)
+bool TranscodeWorker::downloadCover(const QString &address, const QString &filePath,
+                                    const Limits &limits)
 {
-    return fetchCover(address, filePath, nullptr);
+    return fetchCover(address, filePath, limits, nullptr);
 }
 
 bool TranscodeWorker::fetchCover(const QString &address, const QString &filePath,
-                                 const std::atomic<bool> *cancel)
+                                 const Limits &limits, const std::atomic<bool> *cancel)
 {
     if (address.isEmpty()) {
         qDebug().noquote() << "[Cover] ⚠️ 封面 URL 为空";
@@ -264,13 +249,11 @@ bool TranscodeWorker::fetchCover(const QString &address, const QString &filePath
         qDebug().noquote() << "[Cover] ❌ 无法创建文件:" << filePath;
         return false;
     }
-    const qint64 maxBytes = limits().coverBytes;
+    const qint64 maxBytes = limits.coverBytes;
 
     QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent",
-                         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36");
-    QNetworkReply *reply = manager.get(request);
+    QNetworkReply *reply =
+        manager.get(NetworkRequests::make(url, NetworkRequests::Agent::DesktopBrowser));
     // Streamed to the file as it comes; only this much waits in memory.
     reply->setReadBufferSize(kCoverReadBufferBytes);
     // Declared after the manager, so it runs first: no transfer outlives this call.
@@ -322,7 +305,7 @@ bool TranscodeWorker::fetchCover(const QString &address, const QString &filePath
             loop.quit();
     });
     if (!reply->isFinished()) {
-        deadline.start(limits().coverMs);
+        deadline.start(limits.coverMs);
         poll.start(kPollMs);
         loop.exec();
     }
@@ -380,16 +363,16 @@ void TranscodeWorker::process()
 bool TranscodeWorker::convert(QString &finalPath)
 {
     qDebug().noquote() << "[TranscodeWorker] ========== 开始转码（子线程）==========";
-    const bool isWav = isWavFormat(format);
-    const QFileInfo input(inputPath);
+    const bool isWav = isWavFormat(m_job.format);
+    const QFileInfo input(m_job.inputPath);
     const QString tempOutput = input.absolutePath() + QLatin1Char('/') + input.completeBaseName() +
-                               QStringLiteral("_temp.") + format;
+                               QStringLiteral("_temp.") + m_job.format;
     if (isCancelRequested())
         return false;
 
     std::unique_ptr<QTemporaryFile> coverFile;
     bool coverDownloaded = false;
-    if (hasMetadata && !metadata.coverUrl.isEmpty() && embedsCover(format)) {
+    if (m_job.hasMetadata && !m_job.metadata.coverUrl.isEmpty() && embedsCover(m_job.format)) {
         Q_EMIT statusChanged(tr("Downloading cover art..."));
         Q_EMIT progressChanged(75);
         // Opened once so the name is ours alone; removed with the object on every path.
@@ -397,8 +380,8 @@ bool TranscodeWorker::convert(QString &finalPath)
                                                      QStringLiteral("/sonorift_cover_XXXXXX.jpg"));
         if (coverFile->open()) {
             coverFile->close();
-            coverDownloaded =
-                fetchCover(metadata.coverUrl, coverFile->fileName(), &cancelRequested);
+            coverDownloaded = fetchCover(m_job.metadata.coverUrl, coverFile->fileName(),
+                                         m_job.limits, &cancelRequested);
         }
         if (coverDownloaded)
             qDebug().noquote() << "[FFmpeg] ✅ 封面下载成功:" << coverFile->fileName();
@@ -409,13 +392,14 @@ bool TranscodeWorker::convert(QString &finalPath)
         return false;
 
     Q_EMIT progressChanged(80);
-    Q_EMIT statusChanged(tr("Converting to %1...").arg(format.toUpper()));
+    Q_EMIT statusChanged(tr("Converting to %1...").arg(m_job.format.toUpper()));
 
     QString coverPath;
     if (coverDownloaded && QFileInfo(coverFile->fileName()).size() > 0)
         coverPath = coverFile->fileName();
-    QStringList arguments = buildArguments(inputPath, coverPath, format, quality, lossless,
-                                           metadata, hasMetadata, tempOutput);
+    QStringList arguments =
+        buildArguments(m_job.inputPath, coverPath, m_job.format, m_job.quality, m_job.lossless,
+                       m_job.metadata, m_job.hasMetadata, tempOutput);
     qDebug().noquote() << "[FFmpeg] 参数:" << arguments.join(QLatin1Char(' '));
 
     int exitCode = 0;
@@ -428,8 +412,8 @@ bool TranscodeWorker::convert(QString &finalPath)
         qDebug().noquote() << "[FFmpeg] ⚠️ 带封面转码失败，不带封面重试";
         QFile::remove(tempOutput);
         coverEmbedded = false;
-        arguments = buildArguments(inputPath, QString(), format, quality, lossless, metadata,
-                                   hasMetadata, tempOutput);
+        arguments = buildArguments(m_job.inputPath, QString(), m_job.format, m_job.quality,
+                                   m_job.lossless, m_job.metadata, m_job.hasMetadata, tempOutput);
         qDebug().noquote() << "[FFmpeg] 参数:" << arguments.join(QLatin1Char(' '));
         result = runFfmpeg(arguments, false, exitCode, errorText);
     }
@@ -466,19 +450,20 @@ bool TranscodeWorker::convert(QString &finalPath)
         return false;
     }
 
-    const QString target = placeFinalFile(
-        tempOutput, finalPathFor(inputPath, finalDirectory, format, metadata, hasMetadata));
+    const QString target =
+        placeFinalFile(tempOutput, finalPathFor(m_job.inputPath, m_job.finalDirectory, m_job.format,
+                                                m_job.metadata, m_job.hasMetadata));
     if (target.isEmpty())
         return false;
 
     qDebug().noquote() << "[FFmpeg] ✅ 转码成功!";
     qDebug().noquote() << "[FFmpeg] 最终文件:" << target;
     qDebug().noquote() << "[FFmpeg] 文件大小:" << QFileInfo(target).size() << "bytes";
-    if (hasMetadata) {
+    if (m_job.hasMetadata) {
         qDebug().noquote() << "[FFmpeg] 嵌入的元数据:";
-        qDebug().noquote() << "  - 标题:" << metadata.title;
-        qDebug().noquote() << "  - 艺术家:" << metadata.artist;
-        qDebug().noquote() << "  - 专辑:" << metadata.album;
+        qDebug().noquote() << "  - 标题:" << m_job.metadata.title;
+        qDebug().noquote() << "  - 艺术家:" << m_job.metadata.artist;
+        qDebug().noquote() << "  - 专辑:" << m_job.metadata.album;
         qDebug().noquote() << "  - 封面:"
                            << (isWav           ? QStringLiteral("WAV不支持")
                                : coverEmbedded ? QStringLiteral("已嵌入")
@@ -497,7 +482,7 @@ TranscodeWorker::RunResult TranscodeWorker::runFfmpeg(const QStringList &argumen
     // it outlives it.
     ProcessTree::prepare(ffmpeg);
     ffmpeg.start(ffmpegPath(), arguments, QIODevice::ReadWrite);
-    if (!ffmpeg.waitForStarted(limits().startMs)) {
+    if (!ffmpeg.waitForStarted(m_job.limits.startMs)) {
         qDebug().noquote() << "[FFmpeg] ❌ FFmpeg 启动失败:" << ffmpeg.errorString();
         return RunResult::FailedToStart;
     }
@@ -505,7 +490,7 @@ TranscodeWorker::RunResult TranscodeWorker::runFfmpeg(const QStringList &argumen
     if (announceStart)
         Q_EMIT progressChanged(90);
 
-    const int runMs = limits().runMs;
+    const int runMs = m_job.limits.runMs;
     QElapsedTimer clock;
     clock.start();
     // Short slices, so a cancel from the job is noticed quickly.
@@ -530,10 +515,10 @@ TranscodeWorker::RunResult TranscodeWorker::runFfmpeg(const QStringList &argumen
 QString TranscodeWorker::placeFinalFile(const QString &tempOutput, const QString &finalPath)
 {
     // Replacing the input in place: the converted copy survives a failed move.
-    const bool replacesInput = samePath(finalPath, inputPath);
+    const bool replacesInput = samePath(finalPath, m_job.inputPath);
     if (replacesInput) {
-        qDebug().noquote() << "[FFmpeg] 删除原文件:" << inputPath;
-        QFile::remove(inputPath);
+        qDebug().noquote() << "[FFmpeg] 删除原文件:" << m_job.inputPath;
+        QFile::remove(m_job.inputPath);
     }
     // Claimed, never replaced: another job's file of the same name, or a link planted
     // under it, makes the file step on to the next " (n)" name.
@@ -548,8 +533,8 @@ QString TranscodeWorker::placeFinalFile(const QString &tempOutput, const QString
         qDebug().noquote() << "[FFmpeg] 目标文件已存在，使用新文件名:" << placed;
     // The input goes only once the converted file is in place.
     if (!replacesInput) {
-        qDebug().noquote() << "[FFmpeg] 删除原文件:" << inputPath;
-        QFile::remove(inputPath);
+        qDebug().noquote() << "[FFmpeg] 删除原文件:" << m_job.inputPath;
+        QFile::remove(m_job.inputPath);
     }
     return placed;
 }

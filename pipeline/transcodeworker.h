@@ -1,6 +1,8 @@
 #pragma once
 
 #include "pipeline/trackmetadata.h"
+#include "pipeline/transcodejob.h"
+#include "pipeline/transcodelimits.h"
 
 #include <QObject>
 #include <QString>
@@ -9,32 +11,16 @@
 #include <atomic>
 
 // Converts one downloaded file, in whatever container yt-dlp kept, with ffmpeg, embedding
-// tags and cover art, and puts the result beside it (or in finalDirectory). Runs on a
-// thread of its own; process() blocks that thread until the conversion is over.
+// tags and cover art, and puts the result beside it (or in the job's finalDirectory). Runs
+// on a thread of its own; process() blocks that thread until the conversion is over.
 class TranscodeWorker : public QObject
 {
     Q_OBJECT
 
 public:
-    struct Limits
-    {
-        int startMs = 5000;
-        int runMs = 300000;
-        int coverMs = 30000;
-        // A longer cover, announced or counted, is dropped and the track goes without one.
-        qint64 coverBytes = 20 * 1000 * 1000;
-    };
+    using Limits = TranscodeLimits;
 
-    explicit TranscodeWorker(QObject *parent = nullptr);
-
-    // Set before the worker is moved to its thread.
-    QString inputPath;
-    QString format;
-    QString quality;
-    bool lossless = false;
-    TrackMetadata metadata;
-    bool hasMetadata = false;
-    QString finalDirectory; // empty: the folder of inputPath
+    explicit TranscodeWorker(const TranscodeJob &job, QObject *parent = nullptr);
 
     // Callable from any thread; the running step notices within about 100 ms.
     void requestCancel();
@@ -42,10 +28,8 @@ public:
 
     static QString ffmpegPath();
     // Only http and https addresses are fetched; the file is empty unless it succeeded.
-    static bool downloadCover(const QString &address, const QString &filePath);
-
-    static Limits limits();
-    static void setLimitsForTesting(const Limits &limits);
+    static bool downloadCover(const QString &address, const QString &filePath,
+                              const Limits &limits = Limits());
 
     static QString bitrateFor(const QString &quality);
     static QString codecFor(const QString &format);
@@ -85,8 +69,9 @@ private:
                         QString &errorText);
     // The path the file was placed under, or empty.
     QString placeFinalFile(const QString &tempOutput, const QString &finalPath);
-    static bool fetchCover(const QString &address, const QString &filePath,
+    static bool fetchCover(const QString &address, const QString &filePath, const Limits &limits,
                            const std::atomic<bool> *cancel);
 
+    const TranscodeJob m_job;
     std::atomic<bool> cancelRequested{false};
 };

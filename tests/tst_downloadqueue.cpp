@@ -60,6 +60,9 @@ private Q_SLOTS:
     void batchStartClearsWhatACrashLeft();
 
 private:
+    // Restarts after 10, 20, 40 ms instead of 1, 2, 4 s.
+    static constexpr ProcessRunner::Timing kShortRetries{10};
+
     QTemporaryDir scratch;
     QString audio;
     QString output;
@@ -72,7 +75,6 @@ void DownloadQueueTest::initTestCase()
     QVERIFY(StandInTools::installYtDlp());
     QVERIFY(StandInTools::installFfmpeg());
     qputenv("STANDIN_AUDIO", audio.toUtf8());
-    ProcessRunner::setRetryBaseDelayForTesting(10);
 }
 
 void DownloadQueueTest::init()
@@ -113,7 +115,7 @@ void DownloadQueueTest::limitAndOrder_data()
 void DownloadQueueTest::limitAndOrder()
 {
     QFETCH(int, limit);
-    DownloadQueue queue;
+    DownloadQueue queue(kShortRetries, TranscodeWorker::Limits());
     queue.setLimit(limit);
     queue.setFolderSource([this] { return output; });
     QList<int> started;
@@ -170,7 +172,7 @@ void DownloadQueueTest::outcomes()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         folder = blocker.fileName() + QStringLiteral("/music");
     }
-    DownloadQueue queue;
+    DownloadQueue queue(kShortRetries, TranscodeWorker::Limits());
     queue.setFolderSource([folder] { return folder; });
     QSignalSpy finished(&queue, &DownloadQueue::trackFinished);
     QSignalSpy ended(&queue, &DownloadQueue::batchFinished);
@@ -194,7 +196,7 @@ void DownloadQueueTest::everyStartFailingRunsThroughWithoutNesting()
     QFile blocker(scratch.filePath(QStringLiteral("blocker")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     const QString folder = blocker.fileName() + QStringLiteral("/music");
-    DownloadQueue queue;
+    DownloadQueue queue(kShortRetries, TranscodeWorker::Limits());
     queue.setLimit(10);
     queue.setFolderSource([folder] { return folder; });
     int failed = 0;
@@ -213,7 +215,7 @@ void DownloadQueueTest::newBatchEndsTheRunningOne()
 {
     // The first batch's tracks wait at a gate that never opens.
     qputenv("STANDIN_GATE", scratch.filePath(QStringLiteral("never")).toUtf8());
-    DownloadQueue queue;
+    DownloadQueue queue(kShortRetries, TranscodeWorker::Limits());
     queue.setFolderSource([this] { return output; });
     QList<QString> finishedTitles;
     connect(&queue, &DownloadQueue::trackFinished, this,
@@ -264,7 +266,7 @@ void DownloadQueueTest::batchStartClearsWhatACrashLeft()
     const std::unique_ptr<WorkFolder> inUse = WorkFolder::create(output);
     QVERIFY(inUse->isValid());
 
-    DownloadQueue queue;
+    DownloadQueue queue(kShortRetries, TranscodeWorker::Limits());
     queue.setFolderSource([this] { return output; });
     QSignalSpy ended(&queue, &DownloadQueue::batchFinished);
     queue.start(tracks({QStringLiteral("Solo")}), QStringLiteral("mp3"), QStringLiteral("0"));

@@ -106,7 +106,6 @@ void FaultsTest::initTestCase()
     audio = scratch.filePath("tone.mp3");
     QVERIFY(MediaProbe::makeTone(audio, 1.0));
     QVERIFY(StandInTools::installYtDlp());
-    ProcessRunner::setRetryBaseDelayForTesting(20);
 }
 
 void FaultsTest::init()
@@ -131,7 +130,10 @@ void FaultsTest::init()
     qputenv("SONORIFT_TOKEN_ENDPOINT_URL", server->url("/api/apple_token.php").toString().toUtf8());
     qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
 
-    window = std::make_unique<MainWindow>();
+    // Restarts after 20, 40, 80 ms instead of 1, 2, 4 s.
+    MainWindowTimings timings;
+    timings.downloads.retryBaseDelayMs = 20;
+    window = std::make_unique<MainWindow>(timings);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_VERIFY_WITH_TIMEOUT(!window->catalogToken().isEmpty(), 20000);

@@ -98,7 +98,8 @@ private Q_SLOTS:
     void secretsStayOutOfTheLog();
 
 private:
-    std::unique_ptr<TranscodeWorker> workerFor(const QString &title, const QString &coverUrl);
+    std::unique_ptr<TranscodeWorker> workerFor(const QString &title, const QString &coverUrl,
+                                               const TranscodeWorker::Limits &limits = {});
 
     std::unique_ptr<QTemporaryDir> scratch;
     QString tone;
@@ -119,12 +120,12 @@ void HostileDataTest::initTestCase()
 void HostileDataTest::cleanup()
 {
     qInstallMessageHandler(nullptr);
-    TranscodeWorker::setLimitsForTesting({});
     scratch.reset();
 }
 
 std::unique_ptr<TranscodeWorker> HostileDataTest::workerFor(const QString &title,
-                                                            const QString &coverUrl)
+                                                            const QString &coverUrl,
+                                                            const TranscodeWorker::Limits &limits)
 {
     scratch =
         std::make_unique<QTemporaryDir>(QString::fromUtf8(TestEnvironment::home()) + "/run-XXXXXX");
@@ -132,17 +133,18 @@ std::unique_ptr<TranscodeWorker> HostileDataTest::workerFor(const QString &title
         !QDir().mkpath(scratch->filePath("out")) ||
         !QFile::copy(tone, scratch->filePath("work/input.wav")))
         return nullptr;
-    auto worker = std::make_unique<TranscodeWorker>();
-    worker->inputPath = scratch->filePath("work/input.wav");
-    worker->format = "mp3";
-    worker->quality = "6";
-    worker->metadata.title = title;
-    worker->metadata.artist = title;
-    worker->metadata.album = title;
-    worker->metadata.coverUrl = coverUrl;
-    worker->hasMetadata = true;
-    worker->finalDirectory = scratch->filePath("out");
-    return worker;
+    TranscodeJob job;
+    job.inputPath = scratch->filePath("work/input.wav");
+    job.format = "mp3";
+    job.quality = "6";
+    job.metadata.title = title;
+    job.metadata.artist = title;
+    job.metadata.album = title;
+    job.metadata.coverUrl = coverUrl;
+    job.hasMetadata = true;
+    job.finalDirectory = scratch->filePath("out");
+    job.limits = limits;
+    return std::make_unique<TranscodeWorker>(job);
 }
 
 void HostileDataTest::hostileTitles_data()
@@ -348,9 +350,8 @@ void HostileDataTest::hostileCovers()
     // 100 MB take seconds to arrive even on an idle machine; the cover must come in full.
     TranscodeWorker::Limits limits;
     limits.coverMs = 120000;
-    TranscodeWorker::setLimitsForTesting(limits);
     const QStringList tempBefore = tree(QDir::tempPath());
-    auto worker = workerFor("Cover test", server.url("/cover.jpg").toString());
+    auto worker = workerFor("Cover test", server.url("/cover.jpg").toString(), limits);
     QVERIFY(worker);
 
     const Conversion run = convert(std::move(worker), 180000);

@@ -1,3 +1,4 @@
+#include "pipeline/outputlines.h"
 #include "pipeline/processrunner.h"
 #include "pipeline/toolpaths.h"
 #include "tests/support/childprocesses.h"
@@ -154,8 +155,12 @@ private Q_SLOTS:
     void progressFromChunk();
     void finalPathFromChunk_data();
     void finalPathFromChunk();
+    void outputLines_data();
+    void outputLines();
 
     void standInRunGivesTaggedFile();
+    void linesCutAcrossReads_data();
+    void linesCutAcrossReads();
     void freshFileBesideMissingFinalIsUsed_data();
     void freshFileBesideMissingFinalIsUsed();
     void onlyOldFilesMeansNotFound();
@@ -211,7 +216,6 @@ void ProcessRunnerTest::init()
     qputenv("STANDIN_AUDIO", audioPath.toUtf8());
     qputenv("STANDIN_LOG", logPath.toUtf8());
     qputenv("STANDIN_FFMPEG_LOG", ffmpegLog.toUtf8());
-    ProcessRunner::setRetryBaseDelayForTesting(1000);
 }
 
 void ProcessRunnerTest::cleanup()
@@ -347,6 +351,52 @@ void ProcessRunnerTest::finalPathFromChunk()
     QCOMPARE(ProcessRunner::finalPathFromChunk(chunk), path);
 }
 
+void ProcessRunnerTest::outputLines_data()
+{
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::addColumn<QStringList>("lines"); // what the reads completed
+    QTest::addColumn<QStringList>("rest");  // what finish() gives
+    QTest::newRow("whole lines") << QByteArrayList{"a\nb\n"} << QStringList{"a", "b"}
+                                 << QStringList();
+    QTest::newRow("cut inside a line")
+        << QByteArrayList{"[download]  4", "5.3% of 3MiB\n__FINAL_FILE__:/m/", "a.m4a\n"}
+        << QStringList{"[download]  45.3% of 3MiB", "__FINAL_FILE__:/m/a.m4a"} << QStringList();
+    QTest::newRow("cut inside a UTF-8 character")
+        << QByteArrayList{"caf\xc3", "\xa9 \xf0\x9f", "\x8e", "\xb5\n"}
+        << QStringList{QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x8e\xb5")} << QStringList();
+    QTest::newRow("CR LF") << QByteArrayList{"a\r\nb\r\n"} << QStringList{"a", "b"}
+                           << QStringList();
+    QTest::newRow("CR LF cut between reads")
+        << QByteArrayList{"a\r", "\nb\r", "\n"} << QStringList{"a", "b"} << QStringList();
+    QTest::newRow("CR alone, as progress bars")
+        << QByteArrayList{"[download]  1.0%\r[download]  2.0%\r"}
+        << QStringList{"[download]  1.0%", "[download]  2.0%"} << QStringList();
+    QTest::newRow("empty lines kept")
+        << QByteArrayList{"a\n\n\r\rb\n"} << QStringList{"a", "", "", "", "b"} << QStringList();
+    QTest::newRow("no line end at the end")
+        << QByteArrayList{"a\n__FINAL_FILE__:/m/", "a.m4a"} << QStringList{"a"}
+        << QStringList{"__FINAL_FILE__:/m/a.m4a"};
+    QTest::newRow("broken character stays in its line")
+        << QByteArrayList{"a\xc3\nb\n"} << QStringList{QStringLiteral("a\uFFFD"), "b"}
+        << QStringList();
+    QTest::newRow("nothing at all") << QByteArrayList{""} << QStringList() << QStringList();
+}
+
+void ProcessRunnerTest::outputLines()
+{
+    QFETCH(QByteArrayList, reads);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, rest);
+    OutputLines decoder(QStringConverter::Utf8);
+    QStringList completed;
+    for (const QByteArray &read : reads)
+        completed << decoder.feed(read);
+    QCOMPARE(completed, lines);
+    QCOMPARE(decoder.finish(), rest);
+    // Ready for the next run's output.
+    QCOMPARE(decoder.feed("z\n"), QStringList{"z"});
+}
+
 void ProcessRunnerTest::standInRunGivesTaggedFile()
 {
     installStandIn("audio");
@@ -397,6 +447,53 @@ void ProcessRunnerTest::standInRunGivesTaggedFile()
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains(" ytsearch1:Ivy - Solo Song\n"));
+}
+
+void ProcessRunnerTest::linesCutAcrossReads_data()
+{
+    // What the tool writes, in pieces parted by "|"; each piece comes in a read of its own.
+    QTest::addColumn<QString>("pieces");
+    QTest::newRow("cut in the number and in the folder")
+        << "[youtube] Extracting URL\\n[download]  45|.3% of 3.20MiB at 1.00MiB/s\\n"
+           "__FINAL_FILE__:{dir}|/Split.m4a\\n";
+    QTest::newRow("cut in the marker")
+        << "[download]  45.3% of 3.20MiB\\n__FINAL_|FILE__:{dir}/Split.m4a\\n";
+    QTest::newRow("carriage returns, no line end at the end")
+        << "[download]  10.0% of 3.20MiB\\r[download]  45|.3% of 3.20MiB\\r|\\n"
+           "__FINAL_FILE__:{dir}/Sp|lit.m4a";
+}
+
+// Each read of the tool's output may end anywhere: a line counts once it is whole, and the
+// named file is taken, not a newer one beside it.
+void ProcessRunnerTest::linesCutAcrossReads()
+{
+    QFETCH(QString, pieces);
+    installStandIn("pieces");
+    qputenv("STANDIN_PIECES", pieces.toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("STANDIN_PIECES"); });
+    std::unique_ptr<ProcessRunner> job(
+        startJob(QStringLiteral("Ivy - Split"), QStringLiteral("Split")));
+    QSignalSpy progress(job.get(), &ProcessRunner::progress);
+    QSignalSpy finished(job.get(), &ProcessRunner::finished);
+    // The job reads first (its connection is older); then the tool may write its next piece.
+    QProcess *tool = job->findChild<QProcess *>();
+    QVERIFY(tool);
+    connect(tool, &QProcess::readyReadStandardOutput, job.get(), [tool] { tool->write("\n"); });
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+    QCOMPARE(job->outcome(), ProcessRunner::Outcome::Converted);
+
+    const QString placed = QDir(output).filePath(QStringLiteral("Split.mp3"));
+    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Split.mp3")});
+    if (StandInTools::ffmpegIsStandIn())
+        QCOMPARE(QFileInfo(placed).size(), QFileInfo(audioPath).size());
+    else
+        QVERIFY(MediaProbe(placed).durationSeconds() > 1.5);
+    QList<int> values;
+    for (const QList<QVariant> &signal : std::as_const(progress))
+        values << signal.first().toInt();
+    QVERIFY(values.contains(31));
 }
 
 void ProcessRunnerTest::freshFileBesideMissingFinalIsUsed_data()
@@ -464,7 +561,9 @@ void ProcessRunnerTest::failingToolRunsFourTimes()
 {
     QCOMPARE(ProcessRunner::kMaxRetries, 3);
     installStandIn("fail");
-    std::unique_ptr<ProcessRunner> job(startJob(QStringLiteral("x"), QStringLiteral("Fail")));
+    // Made with the parent alone, as it ships: pauses of 1, 2 and 4 s.
+    QCOMPARE(ProcessRunner::Timing().retryBaseDelayMs, 1000);
+    auto job = std::make_unique<ProcessRunner>(this);
     QSignalSpy progress(job.get(), &ProcessRunner::progress);
     QSignalSpy finished(job.get(), &ProcessRunner::finished);
     // The pause runs from the end of one run to the start of the next; measured there, a
@@ -482,21 +581,23 @@ void ProcessRunnerTest::failingToolRunsFourTimes()
             ends << clock.elapsed();
     });
     connect(job.get(), &ProcessRunner::progress, &watcher, [&] { restarts << clock.elapsed(); });
+    job->start(QStringLiteral("x"), output, QStringLiteral("mp3"), QStringLiteral("0"),
+               TrackMetadata());
     QVERIFY(finished.wait(60000));
     QTest::qWait(200);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(0).toBool(), false);
     QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Download failed"));
-    QCOMPARE(progress.size(), 3); // progress(0) again at each restart; the first came from start()
+    QCOMPARE(progress.size(), 4); // progress(0) once each run has started
 
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll().count('\n'), 4);
     QCOMPARE(ends.size(), 4);
-    QCOMPARE(restarts.size(), 3);
+    QCOMPARE(restarts.size(), 4);
     const qint64 expected[] = {1000, 2000, 4000};
     for (int i = 0; i < 3; ++i) {
-        const qint64 pause = restarts[i] - ends[i];
+        const qint64 pause = restarts[i + 1] - ends[i];
         // At least the pause (coarse timers may fire 5 % early), and short of the next
         // doubling, which a wrong base or exponent would reach.
         QVERIFY2(pause >= expected[i] * 95 / 100 && pause < expected[i] * 3 / 2,
@@ -510,16 +611,20 @@ void ProcessRunnerTest::noToolFailsAtOnce()
     QDir().mkpath(empty);
     qputenv("PATH", empty.toUtf8());
     ProcessRunner job;
+    QSignalSpy progress(&job, &ProcessRunner::progress);
     QSignalSpy finished(&job, &ProcessRunner::finished);
-    QElapsedTimer clock;
-    clock.start();
     job.start(QStringLiteral("x"), output, QStringLiteral("mp3"), QStringLiteral("0"),
               TrackMetadata());
-    QCOMPARE(finished.size(), 1); // reported from within start()
-    // Well under the 3 s it may wait for a tool that exists but is slow to start.
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    // Reported by QProcess, within start() or from the event loop, as the platform has it.
+    QVERIFY(!finished.isEmpty() || finished.wait(30000));
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(job.outcome(), ProcessRunner::Outcome::StartFailed);
     QCOMPARE(finished.first().at(0).toBool(), false);
     QVERIFY(finished.first().at(1).toString().startsWith(QStringLiteral("启动 yt-dlp 失败: ")));
+    // Never restarted, and never reported as started.
+    QCOMPARE(progress.size(), 0);
+    QVERIFY(!QFileInfo::exists(logPath));
 }
 
 void ProcessRunnerTest::identicalTracksSideBySideBothSurvive()

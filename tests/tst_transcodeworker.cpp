@@ -353,7 +353,8 @@ QString TranscodeWorkerTest::copyTone(const QString &path) const
 
 void TranscodeWorkerTest::defaults()
 {
-    const TranscodeWorker::Limits limits = TranscodeWorker::limits();
+    // What ships: a job that sets no limits of its own.
+    const TranscodeWorker::Limits limits = TranscodeJob().limits;
     QCOMPARE(limits.startMs, 5000);
     QCOMPARE(limits.runMs, 300000);
     QCOMPARE(limits.coverMs, 30000);
@@ -567,12 +568,9 @@ void TranscodeWorkerTest::downloadCover()
     QFETCH(bool, intoFolder);
     QFETCH(qint64, overLimit);
     QFETCH(bool, expected);
-    const auto restore = qScopeGuard([] { TranscodeWorker::setLimitsForTesting({}); });
-    if (overLimit >= 0) {
-        TranscodeWorker::Limits limits;
+    TranscodeWorker::Limits limits;
+    if (overLimit >= 0)
         limits.coverBytes = cover.size() - overLimit;
-        TranscodeWorker::setLimitsForTesting(limits);
-    }
     const QString picture = QUrl::fromLocalFile(assets->filePath("cover.jpg")).toString();
     server->setRoute("/to-file", [&picture] {
         Response moved = Response::withStatus(302);
@@ -590,7 +588,7 @@ void TranscodeWorkerTest::downloadCover()
     const QString path = scratch->filePath("cover.jpg");
     if (intoFolder)
         QVERIFY(QDir().mkpath(path));
-    QCOMPARE(TranscodeWorker::downloadCover(address, path), expected);
+    QCOMPARE(TranscodeWorker::downloadCover(address, path, limits), expected);
     if (expected) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -653,14 +651,15 @@ void TranscodeWorkerTest::convertsWithRealFfmpeg()
     const QString expectedPath =
         scratch->filePath((inPlace ? "work/" : "out/") + QString("Tone_ A_B.") + format);
 
-    auto worker = std::make_unique<TranscodeWorker>();
-    worker->inputPath = input;
-    worker->format = format;
-    worker->quality = quality;
-    worker->lossless = lossless;
-    worker->metadata = fullMetadata(coverUrl("/cover.jpg"));
-    worker->hasMetadata = true;
-    worker->finalDirectory = inPlace ? QString() : scratch->filePath("out");
+    TranscodeJob job;
+    job.inputPath = input;
+    job.format = format;
+    job.quality = quality;
+    job.lossless = lossless;
+    job.metadata = fullMetadata(coverUrl("/cover.jpg"));
+    job.hasMetadata = true;
+    job.finalDirectory = inPlace ? QString() : scratch->filePath("out");
+    auto worker = std::make_unique<TranscodeWorker>(job);
     WorkerRun run(std::move(worker));
     QVERIFY(run.waitFinished(60000));
 
@@ -714,19 +713,19 @@ void TranscodeWorkerTest::brokenCoverStillConverts()
 {
     QFETCH(QString, route);
     QFETCH(bool, hangs);
-    const auto restore = qScopeGuard([] { TranscodeWorker::setLimitsForTesting({}); });
     TranscodeWorker::Limits limits;
     if (hangs)
         limits.coverMs = 500;
-    TranscodeWorker::setLimitsForTesting(limits);
 
-    auto worker = std::make_unique<TranscodeWorker>();
-    worker->inputPath = copyTone(scratch->filePath("work/download.m4a"));
-    worker->format = "mp3";
-    worker->quality = "0";
-    worker->metadata = fullMetadata(coverUrl(route));
-    worker->hasMetadata = true;
-    worker->finalDirectory = scratch->filePath("out");
+    TranscodeJob job;
+    job.inputPath = copyTone(scratch->filePath("work/download.m4a"));
+    job.format = "mp3";
+    job.quality = "0";
+    job.metadata = fullMetadata(coverUrl(route));
+    job.hasMetadata = true;
+    job.finalDirectory = scratch->filePath("out");
+    job.limits = limits;
+    auto worker = std::make_unique<TranscodeWorker>(job);
     WorkerRun run(std::move(worker));
     QVERIFY(run.waitFinished(60000));
 
@@ -759,10 +758,8 @@ void TranscodeWorkerTest::coverOutsideTheRulesIsLeftOut_data()
 void TranscodeWorkerTest::coverOutsideTheRulesIsLeftOut()
 {
     QFETCH(QString, kind);
-    const auto restore = qScopeGuard([] { TranscodeWorker::setLimitsForTesting({}); });
     TranscodeWorker::Limits limits;
     limits.coverBytes = 256 * 1024;
-    TranscodeWorker::setLimitsForTesting(limits);
 
     // A real picture at the front, so a cover read whole would be embedded.
     constexpr qint64 kWhole = 64 * 1024 * 1024;
@@ -772,13 +769,15 @@ void TranscodeWorkerTest::coverOutsideTheRulesIsLeftOut()
                                 ? QUrl::fromLocalFile(assets->filePath("cover.jpg")).toString()
                                 : streaming.address();
 
-    auto worker = std::make_unique<TranscodeWorker>();
-    worker->inputPath = copyTone(scratch->filePath("work/download.m4a"));
-    worker->format = "mp3";
-    worker->quality = "0";
-    worker->metadata = fullMetadata(address);
-    worker->hasMetadata = true;
-    worker->finalDirectory = scratch->filePath("out");
+    TranscodeJob job;
+    job.inputPath = copyTone(scratch->filePath("work/download.m4a"));
+    job.format = "mp3";
+    job.quality = "0";
+    job.metadata = fullMetadata(address);
+    job.hasMetadata = true;
+    job.finalDirectory = scratch->filePath("out");
+    job.limits = limits;
+    auto worker = std::make_unique<TranscodeWorker>(job);
     WorkerRun run(std::move(worker));
     QVERIFY(run.waitFinished(60000));
 
@@ -844,13 +843,14 @@ void TranscodeWorkerTest::finalPlacement()
     const QStringList outBefore = state(out);
     const QStringList outsideBefore = state(outside);
 
-    auto worker = std::make_unique<TranscodeWorker>();
-    worker->inputPath = copyTone(scratch->filePath("work/download.m4a"));
-    worker->format = "mp3";
-    worker->quality = "0";
-    worker->metadata = fullMetadata();
-    worker->hasMetadata = true;
-    worker->finalDirectory = out.path();
+    TranscodeJob job;
+    job.inputPath = copyTone(scratch->filePath("work/download.m4a"));
+    job.format = "mp3";
+    job.quality = "0";
+    job.metadata = fullMetadata();
+    job.hasMetadata = true;
+    job.finalDirectory = out.path();
+    auto worker = std::make_unique<TranscodeWorker>(job);
     WorkerRun run(std::move(worker));
     QVERIFY(run.waitFinished(60000));
 
@@ -910,27 +910,25 @@ void TranscodeWorkerTest::failuresKeepTheInput()
     }
 
     const QByteArray path = qgetenv("PATH");
-    const auto restore = qScopeGuard([path] {
-        qputenv("PATH", path);
-        TranscodeWorker::setLimitsForTesting({});
-    });
+    const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
     // A start budget far beyond any slow start, so failing at once is told apart from
     // waiting it out.
     TranscodeWorker::Limits limits;
     limits.startMs = 60000;
-    TranscodeWorker::setLimitsForTesting(limits);
     if (hideFfmpeg) {
         QVERIFY(QDir().mkpath(scratch->filePath("nothing")));
         qputenv("PATH", QFile::encodeName(scratch->filePath("nothing")));
     }
 
-    auto worker = std::make_unique<TranscodeWorker>();
-    worker->inputPath = inputPath;
-    worker->format = format;
-    worker->quality = "0";
-    worker->metadata = fullMetadata(coverUrl("/cover.jpg"));
-    worker->hasMetadata = true;
-    worker->finalDirectory = finalDirectory;
+    TranscodeJob job;
+    job.inputPath = inputPath;
+    job.format = format;
+    job.quality = "0";
+    job.metadata = fullMetadata(coverUrl("/cover.jpg"));
+    job.hasMetadata = true;
+    job.finalDirectory = finalDirectory;
+    job.limits = limits;
+    auto worker = std::make_unique<TranscodeWorker>(job);
     WorkerRun run(std::move(worker));
     QVERIFY(run.waitFinished(60000));
 
@@ -958,11 +956,9 @@ void TranscodeWorkerTest::cancelStopsPromptly_data()
 void TranscodeWorkerTest::cancelStopsPromptly()
 {
     QFETCH(bool, duringCover);
-    const auto restore = qScopeGuard([] { TranscodeWorker::setLimitsForTesting({}); });
     TranscodeWorker::Limits limits;
     // Bounds the wait should cancelling not work; far beyond the wait for ffmpeg below.
     limits.runMs = 60000;
-    TranscodeWorker::setLimitsForTesting(limits);
 
     const QString input = scratch->filePath("work/download.wav");
     if (duringCover)
@@ -971,13 +967,15 @@ void TranscodeWorkerTest::cancelStopsPromptly()
         QVERIFY(MediaProbe::writeSilentWav(input, 7200)); // two hours
     const QString temp = scratch->filePath("work/download_temp.mp3");
 
-    auto worker = std::make_unique<TranscodeWorker>();
-    worker->inputPath = input;
-    worker->format = "mp3";
-    worker->quality = "0";
-    worker->metadata = fullMetadata(coverUrl("/hang"));
-    worker->hasMetadata = duringCover;
-    worker->finalDirectory = scratch->filePath("out");
+    TranscodeJob job;
+    job.inputPath = input;
+    job.format = "mp3";
+    job.quality = "0";
+    job.metadata = fullMetadata(coverUrl("/hang"));
+    job.hasMetadata = duringCover;
+    job.finalDirectory = scratch->filePath("out");
+    job.limits = limits;
+    auto worker = std::make_unique<TranscodeWorker>(job);
     WorkerRun run(std::move(worker));
     if (duringCover)
         QVERIFY(QTest::qWaitFor([this] { return server->requestCount("/hang") > 0; }, 30000));

@@ -23,6 +23,11 @@
 //                    (the title's Windows-forbidden characters in their full-width forms,
 //                    as yt-dlp names its files) and prints its "__FINAL_FILE__:" line; an
 //                    HTTP error is an error line and exit code 1
+//   pieces           STANDIN_AUDIO copied as in "audio", then a newer file "decoy.<suffix>"
+//                    that is no audio, then STANDIN_PIECES written piece by piece: pieces
+//                    are parted by "|", "\n" and "\r" stand for line ends and "{dir}" for
+//                    the folder; before each piece but the first it reads a line from its
+//                    standard input, so a test decides when the next piece may come
 // Every run is appended to STANDIN_LOG as "<ms since epoch> <query>", a finished audio run
 // also as "<ms> END <query>".
 //
@@ -254,6 +259,37 @@ int ytDlp(const QString &self, const QStringList &arguments)
         if (!QFile::copy(audio, file))
             return 1;
         say(QStringLiteral("__FINAL_FILE__:") + QDir::toNativeSeparators(file));
+        appendRecord(log, now() + " END " + query.toUtf8() + '\n');
+        return 0;
+    }
+    if (mode == QLatin1String("pieces")) {
+        const QString audio = qEnvironmentVariable("STANDIN_AUDIO");
+        const QString suffix = QFileInfo(audio).suffix();
+        if (!QFile::copy(audio, dir.filePath(titleOf(query) + QLatin1Char('.') + suffix)))
+            return 1;
+        // Newer than the download, so a guess by age would take it.
+        QFile decoy(dir.filePath(QStringLiteral("decoy.") + suffix));
+        if (!decoy.open(QIODevice::WriteOnly) || decoy.write(QByteArray(4096, 'g')) != 4096 ||
+            !decoy.setFileTime(QDateTime::currentDateTime().addSecs(2),
+                               QFileDevice::FileModificationTime))
+            return 1;
+        decoy.close();
+        const QStringList pieces = qEnvironmentVariable("STANDIN_PIECES").split(QLatin1Char('|'));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0) {
+                char line[64];
+                if (!std::fgets(line, sizeof line, stdin)) {
+                    // No one to wait for: the rest comes at once.
+                }
+            }
+            QString piece = pieces.at(i);
+            piece.replace(QLatin1String("\\n"), QLatin1String("\n"))
+                .replace(QLatin1String("\\r"), QLatin1String("\r"))
+                .replace(QLatin1String("{dir}"), dir.path());
+            const QByteArray bytes = piece.toLocal8Bit();
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+            std::fflush(stdout);
+        }
         appendRecord(log, now() + " END " + query.toUtf8() + '\n');
         return 0;
     }
