@@ -188,8 +188,8 @@ MainWindow::MainWindow(const MainWindowTimings &timings, QWidget *parent)
     ui->stackedWidget->setCurrentWidget(ui->homepage);
     setWindowIcon(QIcon(ResourcePaths::logoIcon()));
 
-    parser = new AppleMusicParser(this);
-    tokenManager = new AppleMusicTokenManager(this);
+    parser = new AppleMusicParser(timings.catalog, this);
+    tokenManager = new AppleMusicTokenManager(timings.tokens, this);
     connect(tokenManager, &AppleMusicTokenManager::tokenReady, this, &MainWindow::onTokenReady);
     tokenManager->fetchToken();
 
@@ -349,8 +349,7 @@ void MainWindow::refreshDownloadedList()
     QList<TrackRowData> records;
     records.reserve(downloadedTracks.size());
     for (const DownloadedTrack &track : std::as_const(downloadedTracks)) {
-        records.append({track.title, track.artist, track.album, track.duration, track.coverUrl,
-                        track.filePath, saveDir});
+        records.append(TrackRowData::fromDownloaded(track, saveDir));
     }
     trackList->setDataSource(records);
     qDebug().noquote() << "🔄 刷新下载列表，共" << records.size() << "项";
@@ -377,8 +376,7 @@ void MainWindow::recordDownloaded(const DownloadedTrack &track)
 
 void MainWindow::addDownloadedItem(const DownloadedTrack &track)
 {
-    trackList->appendTrack({track.title, track.artist, track.album, track.duration, track.coverUrl,
-                            track.filePath, outputDirectory()});
+    trackList->appendTrack(TrackRowData::fromDownloaded(track, outputDirectory()));
     qDebug().noquote() << "✅ 添加下载完成项到列表:" << track.title;
 }
 
@@ -754,7 +752,7 @@ void MainWindow::makeRows(int count)
             else
                 status = tr("Downloading...");
         }
-        auto *row = new TrackItemWidget(track, ui->widgetTrackList);
+        auto *row = new TrackItemWidget(track, timings.rows, ui->widgetTrackList);
         row->setTitle(track.title);
         row->setArtist(track.artist);
         row->setCover(track.coverUrl);

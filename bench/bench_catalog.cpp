@@ -11,6 +11,7 @@
 //   bench_catalog [rounds] [--log FILE]      (QT_QPA_PLATFORM=offscreen is set if unset)
 #include "catalog/applemusicparser.h"
 #include "config/appconfig.h"
+#include "config/networkrequests.h"
 #include "tests/support/testhttpserver.h"
 
 #include <QApplication>
@@ -326,12 +327,11 @@ double runFetchOnly(const QStringList &urls)
     QElapsedTimer clock;
     clock.start();
     for (const QString &url : urls) {
-        QNetworkRequest request{QUrl(url)};
+        QNetworkRequest request = NetworkRequests::make(QUrl(url), NetworkRequests::Agent::Browser,
+                                                        NetworkRequests::Redirects::Verify);
         request.setRawHeader("Authorization", "Bearer x");
-        request.setRawHeader("User-Agent", "Mozilla/5.0");
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::UserVerifiedRedirectPolicy);
-        QNetworkReply *reply = manager.get(request);
+        QNetworkReply *reply =
+            NetworkRequests::get(&manager, request, AppleMusicParser::Timing().attemptTimeoutMs);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();

@@ -2,6 +2,7 @@
 
 #include "catalog/debuglines.h"
 #include "config/appconfig.h"
+#include "config/networkrequests.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -93,7 +94,13 @@ void appendSongs(const QList<CatalogAnswer::Song> &songs, const QString &fallbac
 } // namespace
 
 AppleMusicParser::AppleMusicParser(QObject *parent)
+    : AppleMusicParser(Timing(), parent)
+{
+}
+
+AppleMusicParser::AppleMusicParser(const Timing &timing, QObject *parent)
     : QObject(parent)
+    , timing_(timing)
 {
 }
 
@@ -184,19 +191,20 @@ bool AppleMusicParser::request(const QString &url,
         qDebug().noquote() << "🔄 Apple Music API 请求尝试 第" << attempt << "次";
         qDebug().noquote() << "📡 API URL:" << url;
 
-        QNetworkRequest request(address);
+        // Qt would carry the token along to wherever a redirect points: each one is checked.
+        QNetworkRequest request = NetworkRequests::make(address, NetworkRequests::Agent::Browser,
+                                                        NetworkRequests::Redirects::Verify);
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        request.setRawHeader("User-Agent", "Mozilla/5.0");
-        // Qt would carry the token along to wherever a redirect points.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::UserVerifiedRedirectPolicy);
 
         QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        bool timedOut = false;
         bool refused = false; // too large, or redirected away from the origin
-        QNetworkReply *reply = networkManager.get(request);
+        // A modal dialog opened meanwhile runs its own loop, so this one cannot return before
+        // the dialog closes, while the deadline still runs: a reply that has finished by then
+        // is an answer, not a time-out. An aborted reply finishes, which ends the loop.
+        QNetworkReply *reply =
+            NetworkRequests::get(&networkManager, request, timing_.attemptTimeoutMs, [url] {
+                qDebug().noquote() << "❌ Apple Music API 请求超时:" << url;
+            });
         connect(reply, &QNetworkReply::redirected, &loop, [&, reply](const QUrl &target) {
             if (sameOrigin(reply->url().resolved(target), origin)) {
                 Q_EMIT reply->redirectAllowed();
@@ -207,7 +215,7 @@ bool AppleMusicParser::request(const QString &url,
                                  << reply->url().resolved(target).host();
             reply->abort();
         });
-        const qint64 maxBytes = maxAnswerBytes_;
+        const qint64 maxBytes = timing_.maxAnswerBytes;
         // Otherwise Qt takes in the whole answer before a signal here can stop it; with a
         // bounded buffer it stops reading just past the bound.
         reply->setReadBufferSize(maxBytes + kReadAhead);
@@ -237,24 +245,6 @@ bool AppleMusicParser::request(const QString &url,
         connect(reply, &QNetworkReply::finished, &loop,
                 [] { qDebug().noquote() << "✅ Apple Music API 网络请求完成"; });
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        const QPointer<QNetworkReply> watched(reply); // goes with the parser
-        connect(&timer, &QTimer::timeout, &loop, [&] {
-            if (!watched) {
-                loop.quit();
-                return;
-            }
-            // A modal dialog opened meanwhile runs its own loop, so this one cannot return
-            // before the dialog closes, while this timer still fires: a reply that has
-            // finished by then is an answer, not a time-out.
-            if (watched->isFinished())
-                return;
-            timedOut = true;
-            qDebug().noquote() << "❌ Apple Music API 请求超时:" << url;
-            if (reply->isRunning())
-                reply->abort();
-            loop.quit();
-        });
-        timer.start(timing_.attemptTimeoutMs);
         if (!reply->isFinished() && !wait(loop)) {
             if (self) {
                 reply->abort();
@@ -263,10 +253,9 @@ bool AppleMusicParser::request(const QString &url,
             }
             return false;
         }
-        timer.stop();
         tooLarge(reply->bytesAvailable());
 
-        if (timedOut || refused) {
+        if (NetworkRequests::timedOut(reply) || refused) {
             reply->deleteLater();
         } else {
             if (reply->error() == QNetworkReply::NoError) {

@@ -26,14 +26,16 @@ public:
     {
         int attemptTimeoutMs = 15000;
         int retryPauseMs = 2000;
+        // An answer announced or received beyond this is aborted and counts as a failed
+        // attempt.
+        qint64 maxAnswerBytes = 64 * 1024 * 1024;
     };
     static constexpr int kMaxAttempts = 3;
     static constexpr int kMaxPlaylistPages = 50;
-    // An answer announced or received beyond this is aborted and counts as a failed attempt.
-    static constexpr qint64 kMaxAnswerBytes = 64 * 1024 * 1024;
     static constexpr auto kDefaultRegion = "cn";
 
     explicit AppleMusicParser(QObject *parent = nullptr);
+    AppleMusicParser(const Timing &timing, QObject *parent);
     ~AppleMusicParser() override;
 
     void setToken(const QString &token);
@@ -59,12 +61,7 @@ public:
                              QList<TrackInfo> &out);
     static QString coverFromTemplate(const QString &artworkUrl);
 
-    // Tests shorten the per-attempt time-out and the pause between attempts.
-    void setTimingForTesting(const Timing &timing) { timing_ = timing; }
     Timing timing() const { return timing_; }
-    // Tests lower the size bound of an answer.
-    void setMaxAnswerBytesForTesting(qint64 bytes) { maxAnswerBytes_ = bytes; }
-    qint64 maxAnswerBytes() const { return maxAnswerBytes_; }
 
 private:
     QString catalogAddress(const QString &path) const;
@@ -77,8 +74,7 @@ private:
 
     QNetworkAccessManager networkManager;
     QString token;
-    Timing timing_;
-    qint64 maxAnswerBytes_ = kMaxAnswerBytes;
+    const Timing timing_;
     bool aborted = false;
     QList<QEventLoop *> waitLoops; // the nested loops apiRequest() is waiting in
 };

@@ -2,17 +2,16 @@
 
 #include "catalog/signedurl.h"
 #include "config/appconfig.h"
+#include "config/networkrequests.h"
 
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -27,8 +26,14 @@ bool hasControlCharacters(const QString &text)
 } // namespace
 
 AppleMusicTokenManager::AppleMusicTokenManager(QObject *parent)
+    : AppleMusicTokenManager(Timing(), parent)
+{
+}
+
+AppleMusicTokenManager::AppleMusicTokenManager(const Timing &timing, QObject *parent)
     : QObject(parent)
     , networkManager(new QNetworkAccessManager(this))
+    , timing_(timing)
 {
 }
 
@@ -61,25 +66,12 @@ void AppleMusicTokenManager::requestToken(int attempt)
                               .arg(kMaxAttempts);
     Q_EMIT attemptStarted(attempt, kMaxAttempts);
     // The signed address carries no secret, only a time stamp and its signature.
-    QNetworkRequest request(QUrl(buildSignedUrl(AppConfig::tokenEndpointUrl())));
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Sonorift/1.0"));
-    QNetworkReply *reply = networkManager->get(request);
-
+    const QNetworkRequest request = NetworkRequests::make(
+        QUrl(buildSignedUrl(AppConfig::tokenEndpointUrl())), NetworkRequests::Agent::Maker);
     // An endpoint that accepts and never answers would otherwise hold the fetch forever.
-    auto timedOut = std::make_shared<bool>(false);
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        if (reply->isFinished())
-            return;
-        *timedOut = true;
-        reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, attempt, timedOut, timer] {
-        timer->stop();
-        onTokenReply(reply, attempt, *timedOut);
-    });
-    timer->start(timing_.attemptTimeoutMs);
+    QNetworkReply *reply = NetworkRequests::get(networkManager, request, timing_.attemptTimeoutMs);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, attempt] { onTokenReply(reply, attempt); });
 }
 
 void AppleMusicTokenManager::fail(const QString &reason)
@@ -98,9 +90,10 @@ void AppleMusicTokenManager::retry(int attempt, const QString &reason)
     fail(reason);
 }
 
-void AppleMusicTokenManager::onTokenReply(QNetworkReply *reply, int attempt, bool timedOut)
+void AppleMusicTokenManager::onTokenReply(QNetworkReply *reply, int attempt)
 {
     reply->deleteLater();
+    const bool timedOut = NetworkRequests::timedOut(reply);
 
     if (timedOut || reply->error() != QNetworkReply::NoError) {
         const QString error =

@@ -24,6 +24,7 @@ public:
     static constexpr int kMaxAttempts = 3;
 
     explicit AppleMusicTokenManager(QObject *parent = nullptr);
+    AppleMusicTokenManager(const Timing &timing, QObject *parent);
 
     // Starts a fetch at attempt 1; while one is running, that one goes on and this call
     // does nothing. Without a configured endpoint nothing is sent and tokenFailed follows.
@@ -38,8 +39,6 @@ public:
     // attempt failed.
     static std::optional<QString> tokenFromReply(const QByteArray &body, QString *error);
 
-    // Tests shorten the time-out and the pause between attempts.
-    void setTimingForTesting(const Timing &timing) { timing_ = timing; }
     Timing timing() const { return timing_; }
 
 Q_SIGNALS:
@@ -49,12 +48,12 @@ Q_SIGNALS:
 
 private:
     void requestToken(int attempt);
-    void onTokenReply(QNetworkReply *reply, int attempt, bool timedOut);
+    void onTokenReply(QNetworkReply *reply, int attempt);
     void retry(int attempt, const QString &reason);
     void fail(const QString &reason);
 
     QNetworkAccessManager *networkManager = nullptr;
     QString token;
-    Timing timing_;
+    const Timing timing_;
     int attempt_ = 0;
 };

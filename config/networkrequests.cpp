@@ -36,15 +36,18 @@ QNetworkRequest NetworkRequests::make(const QUrl &url, Agent agent, Redirects re
 }
 
 QNetworkReply *NetworkRequests::get(QNetworkAccessManager *manager, const QNetworkRequest &request,
-                                    int timeoutMs)
+                                    int timeoutMs, const std::function<void()> &onTimeout)
 {
     QNetworkReply *reply = manager->get(request);
     if (timeoutMs > 0) {
         // The reply is the timer's context, so a released reply never sees it fire.
-        QTimer::singleShot(timeoutMs, reply, [reply] {
+        QTimer::singleShot(timeoutMs, reply, [reply, onTimeout] {
+            // A nested loop may run the timer after the reply finished: that is an answer.
             if (!reply->isRunning())
                 return;
             reply->setProperty(kTimedOutProperty, true);
+            if (onTimeout)
+                onTimeout();
             reply->abort();
         });
     }

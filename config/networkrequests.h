@@ -2,6 +2,8 @@
 
 #include <QNetworkRequest>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QObject;
@@ -35,13 +37,16 @@ public:
         Verify,
     };
 
-    static QNetworkRequest make(const QUrl &url, Agent agent, Redirects redirects = Redirects::Follow);
+    static QNetworkRequest make(const QUrl &url, Agent agent,
+                                Redirects redirects = Redirects::Follow);
 
     // Sends a GET for `request` and aborts it `timeoutMs` after the start unless it has
     // finished: a total deadline, which a server trickling bytes cannot stretch the way it
     // can Qt's idle transfer time-out. 0 sets none. The timer belongs to the reply.
+    // `onTimeout` runs just before the abort, while the reply still runs, so that what it
+    // logs comes before the reply's own error and finished signals.
     static QNetworkReply *get(QNetworkAccessManager *manager, const QNetworkRequest &request,
-                              int timeoutMs);
+                              int timeoutMs, const std::function<void()> &onTimeout = {});
     // Whether get()'s deadline aborted the reply.
     static bool timedOut(const QNetworkReply *reply);
 };

@@ -1,5 +1,7 @@
 #include "lists/coverloader.h"
 
+#include "config/networkrequests.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -13,7 +15,6 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
-#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -27,7 +28,6 @@ constexpr int kRetryAfterMs = 60 * 1000;
 const char kTooLarge[] = "sonoriftCoverTooLarge";
 // How far past the size bound an answer may be read before it is refused.
 constexpr qint64 kReadAhead = 256 * 1024;
-qint64 coverLimitForTesting = 0;
 
 int kibOf(const QPixmap &pixmap)
 {
@@ -46,7 +46,13 @@ QImage decodeScaled(const QByteArray &data)
 } // namespace
 
 CoverLoader::CoverLoader(QObject *parent)
+    : CoverLoader(Limits(), parent)
+{
+}
+
+CoverLoader::CoverLoader(const Limits &limits, QObject *parent)
     : QObject(parent)
+    , m_limits(limits)
     , covers(kCacheKiB)
     , failures(kFailuresKept)
 {
@@ -93,7 +99,7 @@ bool CoverLoader::isFetchable(const QUrl &address)
             scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
 }
 
-QPixmap CoverLoader::localCover(const QString &path)
+QPixmap CoverLoader::localCover(const QString &path) const
 {
     // One letter before the colon is a drive ("C:/..."), more is a scheme.
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
@@ -107,16 +113,16 @@ QPixmap CoverLoader::localCover(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray data = file.read(maxCoverBytes() + 1);
+    const QByteArray data = file.read(m_limits.maxCoverBytes + 1);
     QPixmap image;
-    if (data.size() <= maxCoverBytes())
+    if (data.size() <= m_limits.maxCoverBytes)
         image.loadFromData(data);
     return image;
 }
 
-void CoverLoader::limitSize(QNetworkReply *reply)
+void CoverLoader::limitSize(QNetworkReply *reply) const
 {
-    const qint64 maxBytes = maxCoverBytes();
+    const qint64 maxBytes = m_limits.maxCoverBytes;
     // Otherwise Qt takes in the whole answer before a signal here can stop it; with a
     // bounded buffer it stops reading just past the bound.
     reply->setReadBufferSize(maxBytes + kReadAhead);
@@ -140,19 +146,9 @@ void CoverLoader::limitSize(QNetworkReply *reply)
             [check](qint64, qint64 total) { check(total); });
 }
 
-bool CoverLoader::wasTooLarge(const QNetworkReply *reply)
+bool CoverLoader::wasTooLarge(const QNetworkReply *reply) const
 {
-    return reply->property(kTooLarge).toBool() || reply->bytesAvailable() > maxCoverBytes();
-}
-
-qint64 CoverLoader::maxCoverBytes()
-{
-    return coverLimitForTesting > 0 ? coverLimitForTesting : kMaxCoverBytes;
-}
-
-void CoverLoader::setMaxCoverBytesForTesting(qint64 bytes)
-{
-    coverLimitForTesting = bytes;
+    return reply->property(kTooLarge).toBool() || reply->bytesAvailable() > m_limits.maxCoverBytes;
 }
 
 void CoverLoader::load(const QString &address, int timeoutMs, QObject *context, Delivery done)
@@ -160,16 +156,16 @@ void CoverLoader::load(const QString &address, int timeoutMs, QObject *context, 
     Q_ASSERT(QThread::currentThread() == thread());
     if (!isFetchable(QUrl(address))) {
         qDebug().noquote() << "❌ 封面地址不是 http(s)，不下载";
-        done(QPixmap());
+        done(QPixmap(), QString());
         return;
     }
     if (const QPixmap *cover = covers.object(address)) {
-        done(*cover);
+        done(*cover, QString());
         return;
     }
-    if (const QDeadlineTimer *retry = failures.object(address)) {
-        if (!retry->hasExpired()) {
-            done(QPixmap());
+    if (const Failure *failure = failures.object(address)) {
+        if (!failure->retry.hasExpired()) {
+            done(QPixmap(), failure->error);
             return;
         }
         failures.remove(address);
@@ -185,30 +181,44 @@ void CoverLoader::fetch(const QString &address, int timeoutMs)
     if (!manager)
         manager = new QNetworkAccessManager(this);
 
-    QNetworkRequest request{QUrl(address)};
-    request.setRawHeader("User-Agent", "Mozilla/5.0");
-    QNetworkReply *reply = manager->get(request);
+    QNetworkReply *reply = NetworkRequests::get(
+        manager, NetworkRequests::make(QUrl(address), NetworkRequests::Agent::Browser), timeoutMs,
+        [] { qDebug().noquote() << "⏱️ 封面下载超时，取消请求"; });
     limitSize(reply);
-
-    // The reply is the timer's context, so a released reply never sees it fire.
-    QTimer::singleShot(timeoutMs, reply, [reply] {
-        if (reply->isRunning()) {
-            qDebug().noquote() << "⏱️ 封面下载超时，取消请求";
-            reply->abort();
-        }
-    });
+    replies.insert(address, reply);
     connect(reply, &QNetworkReply::finished, this,
             [this, address, reply] { finish(address, reply); });
+}
+
+void CoverLoader::release(const QString &address, const QObject *context)
+{
+    const auto found = waiting.find(address);
+    if (found == waiting.end())
+        return;
+    found->removeIf(
+        [context](const Waiter &waiter) { return !waiter.context || waiter.context == context; });
+    if (!found->isEmpty())
+        return;
+    // Once the answer is in, it is decoded and kept for the rows that come later.
+    QNetworkReply *reply = replies.take(address);
+    if (!reply)
+        return;
+    waiting.erase(found);
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
 }
 
 void CoverLoader::finish(const QString &address, QNetworkReply *reply)
 {
     reply->deleteLater();
+    replies.remove(address);
     if (reply->error() != QNetworkReply::NoError || wasTooLarge(reply)) {
         qDebug().noquote() << "❌ 封面下载失败:"
                            << (wasTooLarge(reply) ? QStringLiteral("too large")
                                                   : reply->errorString());
-        deliver(address, QPixmap());
+        deliver(address, QPixmap(),
+                reply->error() != QNetworkReply::NoError ? reply->errorString() : QString());
         return;
     }
     // Decoding a picture of some megabytes would stall the window.
@@ -229,10 +239,10 @@ void CoverLoader::finish(const QString &address, QNetworkReply *reply)
     decoding->setFuture(QtConcurrent::run(decoder, decodeScaled, reply->readAll()));
 }
 
-void CoverLoader::deliver(const QString &address, const QPixmap &cover)
+void CoverLoader::deliver(const QString &address, const QPixmap &cover, const QString &error)
 {
     if (cover.isNull()) {
-        failures.insert(address, new QDeadlineTimer(kRetryAfterMs));
+        failures.insert(address, new Failure{QDeadlineTimer(kRetryAfterMs), error}); // owned
     } else {
         qDebug().noquote() << "✅ 封面加载成功";
         covers.insert(address, new QPixmap(cover), kibOf(cover)); // the cache owns it
@@ -242,7 +252,7 @@ void CoverLoader::deliver(const QString &address, const QPixmap &cover)
     const QList<Waiter> waiters = waiting.take(address);
     for (const Waiter &waiter : waiters)
         if (waiter.context)
-            waiter.done(cover);
+            waiter.done(cover, error);
 }
 
 bool CoverLoader::isLoading(const QString &address) const

@@ -11,8 +11,6 @@
 
 namespace {
 
-int coverTimeoutMs = 10000;
-
 // One sheet for the row and its children, set before they exist: a sheet of their own
 // would be parsed for each child, and a sheet set on the row afterwards polishes them all
 // again. With thousands of rows that was most of the cost of making one.
@@ -58,7 +56,20 @@ const QString &rowStyle()
 } // namespace
 
 TrackItemWidget::TrackItemWidget(const TrackInfo &track, QWidget *parent)
+    : TrackItemWidget(track, Timing(), parent)
+{
+}
+
+TrackItemWidget::TrackItemWidget(const TrackInfo &track, const Timing &timing, QWidget *parent)
+    : TrackItemWidget(track, timing, CoverLoader::instance(), parent)
+{
+}
+
+TrackItemWidget::TrackItemWidget(const TrackInfo &track, const Timing &timing, CoverLoader *covers,
+                                 QWidget *parent)
     : QWidget(parent)
+    , m_timing(timing)
+    , m_covers(covers)
     , info(track)
 {
     setObjectName(QStringLiteral("TrackItemWidget"));
@@ -174,7 +185,7 @@ void TrackItemWidget::setCover(const QString &source)
         return;
     }
     if (!source.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
-        const QPixmap image = CoverLoader::localCover(source);
+        const QPixmap image = m_covers->localCover(source);
         if (image.isNull()) {
             loadDefaultCover();
             return;
@@ -184,7 +195,7 @@ void TrackItemWidget::setCover(const QString &source)
         return;
     }
     pendingCover = source;
-    const auto show = [this, source](const QPixmap &cover) {
+    const auto show = [this, source](const QPixmap &cover, const QString &) {
         if (pendingCover != source)
             return; // another cover was asked for meanwhile
         pendingCover.clear();
@@ -194,7 +205,7 @@ void TrackItemWidget::setCover(const QString &source)
         shownCover = source;
     };
     // The row is the context: a row gone before the answer is never reached.
-    CoverLoader::instance()->load(source, coverTimeoutMs, this, show);
+    m_covers->load(source, m_timing.coverTimeoutMs, this, show);
 }
 
 void TrackItemWidget::setProgress(int percent)
@@ -249,18 +260,8 @@ void TrackItemWidget::showStatus()
     statusLabel->setToolTip(shown == statusText ? QString() : statusText);
 }
 
-int TrackItemWidget::coverTimeout()
-{
-    return coverTimeoutMs;
-}
-
-void TrackItemWidget::setCoverTimeoutForTesting(int ms)
-{
-    coverTimeoutMs = ms;
-}
-
 void TrackItemWidget::loadDefaultCover()
 {
-    m_coverLabel->setPixmap(CoverLoader::instance()->defaultCover());
+    m_coverLabel->setPixmap(m_covers->defaultCover());
     shownCover.clear();
 }

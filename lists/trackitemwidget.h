@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/trackinfo.h"
+#include "lists/coverloader.h"
 
 #include <QWidget>
 
@@ -19,10 +20,15 @@ class TrackItemWidget : public QWidget
 public:
     struct Timing
     {
-        int coverTimeoutMs = 10000;
+        int coverTimeoutMs = CoverLoader::kDefaultTimeoutMs;
     };
 
+    // Covers come through the application's loader.
     explicit TrackItemWidget(const TrackInfo &track, QWidget *parent = nullptr);
+    TrackItemWidget(const TrackInfo &track, const Timing &timing, QWidget *parent);
+    // Covers come through `covers`, which must outlive the row.
+    TrackItemWidget(const TrackInfo &track, const Timing &timing, CoverLoader *covers,
+                    QWidget *parent);
     ~TrackItemWidget() override;
 
     void setTitle(const QString &text);
@@ -40,9 +46,7 @@ public:
     QLabel *coverLabel() const { return m_coverLabel; }
     QProgressBar *progressBar() const { return m_progressBar; }
 
-    // The cover download gives up after this long; tests shorten it.
-    static int coverTimeout();
-    static void setCoverTimeoutForTesting(int ms);
+    Timing timing() const { return m_timing; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,6 +58,8 @@ private:
     // Puts the status on its label, on one line cut to the label's width.
     void showStatus();
 
+    const Timing m_timing;
+    CoverLoader *const m_covers;
     QHBoxLayout *mainLayout = nullptr;
     QLabel *m_coverLabel = nullptr;
     QVBoxLayout *infoLayout = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lists/downloadedtrack.h"
+
 #include <QString>
 
 // The record behind one Converted row: a finished track and the output folder it was
@@ -13,4 +15,10 @@ struct TrackRowData
     QString coverUrl;
     QString filePath;
     QString saveDir;
+
+    static TrackRowData fromDownloaded(const DownloadedTrack &track, const QString &folder)
+    {
+        return {track.title,    track.artist,   track.album, track.duration,
+                track.coverUrl, track.filePath, folder};
+    }
 };

@@ -12,12 +12,8 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -26,10 +22,9 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 namespace {
-
-constexpr int CoverSize = 60;
 
 // One sheet for the row and its children: a per-child sheet costs a style of its own.
 const char kRowStyle[] = R"(
@@ -111,8 +106,14 @@ struct TrackRowWidget::Form
 };
 
 TrackRowWidget::TrackRowWidget(QWidget *parent)
+    : TrackRowWidget(CoverLoader::instance(), parent)
+{
+}
+
+TrackRowWidget::TrackRowWidget(CoverLoader *covers, QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Form>())
+    , m_covers(covers)
 {
     setupForm();
     applyStyle();
@@ -133,7 +134,10 @@ TrackRowWidget::TrackRowWidget(QWidget *parent)
             &TrackRowWidget::on_btnOpenFolder_clicked);
 }
 
-TrackRowWidget::~TrackRowWidget() = default;
+TrackRowWidget::~TrackRowWidget()
+{
+    dropCoverFetch();
+}
 
 void TrackRowWidget::setupForm()
 {
@@ -267,38 +271,44 @@ void TrackRowWidget::setDuration(const QString &duration)
 
 void TrackRowWidget::setCoverUrl(const QString &source)
 {
+    // Bound to another record with the same cover: the fetch it waits for serves it.
+    if (!m_pendingCover.isEmpty() && source == m_pendingCover)
+        return;
     dropCoverFetch();
+    const quint64 request = ++m_coverRequest;
     coverSource = source;
     // Case-sensitive on purpose: "HTTP://..." is not fetched, nor read as a file.
     if (!source.startsWith(QLatin1String("http://")) &&
         !source.startsWith(QLatin1String("https://"))) {
-        resolveCover(CoverLoader::localCover(source));
+        const QPixmap image = m_covers->localCover(source);
+        resolveCover(image.isNull() ? image : CoverLoader::scaled(image));
         return;
     }
-    const QUrl address(source);
-    if (!CoverLoader::isFetchable(address)) {
+    if (!CoverLoader::isFetchable(QUrl(source))) {
         resolveCover(QPixmap());
         return;
     }
 
     showPendingCover();
-    // Created on the first remote cover only; most rows never need one.
-    if (!networkManager)
-        networkManager = new QNetworkAccessManager(this);
-    QNetworkReply *reply = networkManager->get(QNetworkRequest(address));
-    coverReply = reply;
-    CoverLoader::limitSize(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onImageDownloaded(reply); });
-    connect(reply, &QNetworkReply::errorOccurred, this, [this, reply] {
-        qDebug().noquote() << "❌ 下载封面失败:" << reply->errorString();
-        resolveCover(QPixmap());
-        reply->deleteLater();
-    });
+    m_pendingCover = source;
+    // The row is the context: a row gone before the answer is never reached.
+    m_covers->load(source, CoverLoader::kDefaultTimeoutMs, this,
+                   [this, request](const QPixmap &cover, const QString &error) {
+                       // A row bound to another record must not show the earlier record's
+                       // cover when it comes.
+                       if (request != m_coverRequest)
+                           return;
+                       m_pendingCover.clear();
+                       if (!error.isEmpty())
+                           qDebug().noquote() << "❌ 下载封面失败:" << error;
+                       resolveCover(cover);
+                   });
 }
 
 void TrackRowWidget::setCoverPixmap(const QPixmap &cover)
 {
     dropCoverFetch();
+    ++m_coverRequest;
     coverSource.clear();
     if (cover.isNull())
         showDefaultCover();
@@ -308,14 +318,9 @@ void TrackRowWidget::setCoverPixmap(const QPixmap &cover)
 
 void TrackRowWidget::dropCoverFetch()
 {
-    // A row bound to another record must not show the earlier record's cover when it comes.
-    if (!coverReply)
-        return;
-    QNetworkReply *reply = coverReply;
-    coverReply = nullptr;
-    disconnect(reply, nullptr, this, nullptr);
-    reply->abort();
-    reply->deleteLater();
+    // A fetch no other row waits for is given up, as a row scrolled past needs it no more.
+    if (!m_pendingCover.isEmpty() && m_covers)
+        m_covers->release(std::exchange(m_pendingCover, QString()), this);
 }
 
 void TrackRowWidget::setFilePath(const QString &path)
@@ -392,34 +397,15 @@ void TrackRowWidget::on_btnOpenFolder_clicked()
     QMessageBox::warning(this, tr("错误"), tr("无法确定要打开的文件夹。"), QMessageBox::Ok);
 }
 
-void TrackRowWidget::onImageDownloaded(QNetworkReply *reply)
+void TrackRowWidget::resolveCover(const QPixmap &scaled)
 {
-    QPixmap pixmap;
-    if (reply->error() == QNetworkReply::NoError && !CoverLoader::wasTooLarge(reply) &&
-        pixmap.loadFromData(reply->readAll()))
-        resolveCover(pixmap);
-    else
-        resolveCover(QPixmap());
-    if (reply == coverReply)
-        coverReply = nullptr;
-    reply->deleteLater();
-}
-
-void TrackRowWidget::resolveCover(const QPixmap &image)
-{
-    if (image.isNull()) {
+    if (scaled.isNull()) {
         showDefaultCover();
-        emit coverResolved(coverSource, QPixmap());
+        Q_EMIT coverResolved(coverSource, QPixmap());
         return;
     }
-    showCover(image);
-    emit coverResolved(coverSource, ui->labelCover->pixmap());
-}
-
-void TrackRowWidget::showCover(const QPixmap &pixmap)
-{
-    displayCover(
-        pixmap.scaled(CoverSize, CoverSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    displayCover(scaled);
+    Q_EMIT coverResolved(coverSource, ui->labelCover->pixmap());
 }
 
 void TrackRowWidget::displayCover(const QPixmap &scaled)
@@ -442,7 +428,7 @@ void TrackRowWidget::showDefaultCover()
 {
     const QPixmap fallback(QStringLiteral(":/covers/default.jpg"));
     if (!fallback.isNull()) {
-        showCover(fallback);
+        displayCover(CoverLoader::scaled(fallback));
         return;
     }
     ui->labelCover->setText(noteText());

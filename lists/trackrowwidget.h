@@ -7,8 +7,7 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class CoverLoader;
 
 // One line of the Converted page. The list creates, fills and connects it, and binds it to
 // another record as the user scrolls; the row asks to be removed through requestRemoveRow
@@ -18,7 +17,10 @@ class TrackRowWidget : public QWidget
     Q_OBJECT
 
 public:
+    // Covers come through the application's loader.
     explicit TrackRowWidget(QWidget *parent = nullptr);
+    // Covers come through `covers`, which must outlive the row.
+    TrackRowWidget(CoverLoader *covers, QWidget *parent);
     ~TrackRowWidget() override;
 
     void setTitle(const QString &title);
@@ -26,8 +28,8 @@ public:
     void setAlbum(const QString &album);
     void setDuration(const QString &duration);
     // An "http://" or "https://" address is downloaded, a local path is read; any other
-    // address, or a cover over the size bound, shows the default cover. A fetch still
-    // running for an earlier source is dropped.
+    // address, a cover over the size bound, or a download that fails or times out shows the
+    // default cover. What a fetch for an earlier source brings is not shown.
     void setCoverUrl(const QString &source);
     // A cover already scaled, as coverResolved handed it out; null shows the default cover.
     void setCoverPixmap(const QPixmap &cover);
@@ -48,7 +50,6 @@ Q_SIGNALS:
 public Q_SLOTS:
     void on_btnDelete_clicked();
     void on_btnOpenFolder_clicked();
-    void onImageDownloaded(QNetworkReply *reply);
 
 private:
     struct Form;
@@ -56,19 +57,22 @@ private:
     void setupForm();
     void fitOpenButton();
     void applyStyle();
-    void showCover(const QPixmap &pixmap);
     void showDefaultCover();
     void displayCover(const QPixmap &scaled);
     void showPendingCover();
+    // Stops waiting for the cover being fetched, if any.
     void dropCoverFetch();
-    // Shows the image, or the default cover for none, and reports it.
-    void resolveCover(const QPixmap &image);
+    // Shows the scaled cover, or the default cover for none, and reports it.
+    void resolveCover(const QPixmap &scaled);
     // Empty, or the "download complete" placeholder, means there is no file.
     bool hasFilePath() const;
 
     std::unique_ptr<Form> ui;
-    QNetworkAccessManager *networkManager = nullptr;
-    QPointer<QNetworkReply> coverReply;
+    // Guarded: a row left over at exit may outlive the application's loader.
+    const QPointer<CoverLoader> m_covers;
+    // Counts the sources the row was given, so that a cover for an earlier one is ignored.
+    quint64 m_coverRequest = 0;
+    QString m_pendingCover; // the address being fetched for the row
     QString coverSource;
     QString trackFilePath;
     QString trackSaveDir;

@@ -87,6 +87,9 @@ private Q_SLOTS:
 private:
     // The playlist fixture with its two further pages of tracks.
     void servePlaylistOfThreePages();
+    // Replaces the parser with one of this timing; attempts keep their full time unless a
+    // test shortens them.
+    void useTiming(int attemptTimeoutMs, int retryPauseMs, qint64 maxAnswerBytes = 0);
     TestHttpServer *server = nullptr;
     AppleMusicParser *parser = nullptr;
 };
@@ -96,17 +99,28 @@ void AppleMusicParserTest::init()
     server = new TestHttpServer(this);
     QVERIFY(server->listen());
     qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
-    parser = new AppleMusicParser(this);
-    parser->setToken(QStringLiteral("test-token"));
     // Short pauses, but attempts keep their full time: an answer that is merely slow must
     // never be taken for a lost one. Tests of the time-out itself use a server that never
     // answers.
-    parser->setTimingForTesting({15000, 50});
+    useTiming(15000, 50);
+}
+
+void AppleMusicParserTest::useTiming(int attemptTimeoutMs, int retryPauseMs, qint64 maxAnswerBytes)
+{
+    AppleMusicParser::Timing timing;
+    timing.attemptTimeoutMs = attemptTimeoutMs;
+    timing.retryPauseMs = retryPauseMs;
+    if (maxAnswerBytes > 0)
+        timing.maxAnswerBytes = maxAnswerBytes;
+    delete parser;
+    parser = new AppleMusicParser(timing, this);
+    parser->setToken(QStringLiteral("test-token"));
 }
 
 void AppleMusicParserTest::cleanup()
 {
     delete parser;
+    parser = nullptr;
     delete server;
     qunsetenv("SONORIFT_API_ORIGIN");
 }
@@ -195,7 +209,7 @@ void AppleMusicParserTest::defaultTiming()
     QCOMPARE(fresh.timing().retryPauseMs, 2000);
     QCOMPARE(AppleMusicParser::kMaxAttempts, 3);
     QCOMPARE(AppleMusicParser::kMaxPlaylistPages, 50);
-    QCOMPARE(fresh.maxAnswerBytes(), qint64(64) * 1024 * 1024);
+    QCOMPARE(fresh.timing().maxAnswerBytes, qint64(64) * 1024 * 1024);
 }
 
 void AppleMusicParserTest::noTokenSendsNothing()
@@ -329,7 +343,7 @@ void AppleMusicParserTest::answerSizeIsBounded()
     QFETCH(bool, announced);
     QFETCH(bool, resolves);
 
-    parser->setMaxAnswerBytesForTesting(1024 * 1024);
+    useTiming(15000, 50, 1024 * 1024);
     // Spaces after the document keep it valid JSON: only its size can refuse it.
     Response answer = Response::json(fixture("song.json"));
     answer.paddingBytes = padding;
@@ -353,7 +367,7 @@ void AppleMusicParserTest::answerSizeIsBounded()
 
 void AppleMusicParserTest::secondAttemptSucceedsAfterOnePause()
 {
-    parser->setTimingForTesting({15000, 2000});
+    useTiming(15000, 2000);
     int calls = 0;
     server->setHandler(QStringLiteral("/v1/x"), [&calls](const TestHttpServer::Request &) {
         return ++calls == 1 ? Response::withStatus(500) : Response::json(fixture("song.json"));
@@ -371,7 +385,7 @@ void AppleMusicParserTest::secondAttemptSucceedsAfterOnePause()
 
 void AppleMusicParserTest::emptyObjectIsAskedThreeTimes()
 {
-    parser->setTimingForTesting({15000, 2000});
+    useTiming(15000, 2000);
     server->setRoute(QStringLiteral("/v1/x"), Response::json("{}"));
     QElapsedTimer clock;
     clock.start();
@@ -385,7 +399,7 @@ void AppleMusicParserTest::emptyObjectIsAskedThreeTimes()
 
 void AppleMusicParserTest::serverThatNeverAnswersTimesOutThreeTimes()
 {
-    parser->setTimingForTesting({1000, 50});
+    useTiming(1000, 50);
     server->setRoute(QStringLiteral("/v1/x"), Response::withMode(Response::Mode::Hang));
     QElapsedTimer clock;
     clock.start();

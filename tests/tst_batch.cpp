@@ -327,8 +327,9 @@ void BatchTest::tokenEndpointDownAtStartThenUp()
     window.reset();
     server->clearRequests();
     server->setRoute("/api/apple_token.php", Response::withStatus(503));
-    window = std::make_unique<MainWindow>();
-    window->catalogTokens()->setTimingForTesting({15000, 50});
+    MainWindowTimings timings;
+    timings.tokens = {15000, 50};
+    window = std::make_unique<MainWindow>(timings);
     QSignalSpy failed(window->catalogTokens(), &AppleMusicTokenManager::tokenFailed);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -310,13 +310,12 @@ void HostileDataTest::hostileCatalogueAnswers()
     QVERIFY(server.listen());
     server.setFallbackHandler([answer](const TestHttpServer::Request &) { return answer; });
     qputenv("SONORIFT_API_ORIGIN", server.url(QString()).toString().toUtf8());
-    AppleMusicParser parser;
-    parser.setToken("hostile-token");
     // Every answer arrives, 50 MB ones too, so the attempts keep their long time-out;
     // only the pause between them is cut.
     AppleMusicParser::Timing timing;
     timing.retryPauseMs = 10;
-    parser.setTimingForTesting(timing);
+    AppleMusicParser parser(timing, nullptr);
+    parser.setToken("hostile-token");
 
     const QList<TrackInfo> tracks = parser.parseUrl(link);
     qunsetenv("SONORIFT_API_ORIGIN");

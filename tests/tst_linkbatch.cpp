@@ -63,6 +63,11 @@ private Q_SLOTS:
     void interruptions();
 
 private:
+    // Replace the catalogue client or the token manager with one of this timing; a batch
+    // made before keeps the earlier one.
+    void useParserTiming(const AppleMusicParser::Timing &timing);
+    void useTokenTiming(const AppleMusicTokenManager::Timing &timing);
+
     TestHttpServer *server = nullptr;
     AppleMusicParser *parser = nullptr;
     AppleMusicTokenManager *tokens = nullptr;
@@ -77,17 +82,29 @@ void LinkBatchTest::init()
     qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
     qputenv("SONORIFT_TOKEN_ENDPOINT_URL", server->url(kTokenPath).toString().toUtf8());
     qputenv("SONORIFT_REQUEST_SIGNING_KEY", "test-signing-key-23char");
-    parser = new AppleMusicParser(this);
     // Attempts keep a long time-out: a slow answer must not pass for a lost one here.
-    parser->setTimingForTesting({15000, 50});
-    tokens = new AppleMusicTokenManager(this);
-    tokens->setTimingForTesting({15000, 50});
+    useParserTiming({15000, 50});
+    useTokenTiming({15000, 50});
+}
+
+void LinkBatchTest::useParserTiming(const AppleMusicParser::Timing &timing)
+{
+    delete parser;
+    parser = new AppleMusicParser(timing, this);
+}
+
+void LinkBatchTest::useTokenTiming(const AppleMusicTokenManager::Timing &timing)
+{
+    delete tokens;
+    tokens = new AppleMusicTokenManager(timing, this);
 }
 
 void LinkBatchTest::cleanup()
 {
     delete parser;
+    parser = nullptr;
     delete tokens;
+    tokens = nullptr;
     delete server;
     qunsetenv("SONORIFT_API_ORIGIN");
     qunsetenv("SONORIFT_TOKEN_ENDPOINT_URL");
@@ -134,6 +151,8 @@ void LinkBatchTest::tokenAndCatalogue()
     QFETCH(int, tracks);
     QFETCH(QString, failure);
 
+    if (tokenAnswer == "hang")
+        useTokenTiming({300, 50}); // meant to fire
     if (startUp == "failed") {
         server->setRoute(kTokenPath, Response::withStatus(503));
         QSignalSpy failed(tokens, &AppleMusicTokenManager::tokenFailed);
@@ -148,7 +167,6 @@ void LinkBatchTest::tokenAndCatalogue()
         server->setRoute(kTokenPath, slow);
     } else if (tokenAnswer == "hang") {
         server->setRoute(kTokenPath, Response::withMode(Response::Mode::Hang));
-        tokens->setTimingForTesting({300, 50}); // meant to fire
     } else if (tokenAnswer == "503") {
         server->setRoute(kTokenPath, Response::withStatus(503));
     } else if (tokenAnswer == "crlf token") {
@@ -207,7 +225,7 @@ void LinkBatchTest::finishedReplyOutlastingItsTimeOutIsAnAnswer()
     // attempt's time-out (plus the coarse timer's 5 %); the answer arrives meanwhile. The
     // time-out stays far above what a loopback answer needs on a slow machine.
     const int timeoutMs = 5000;
-    parser->setTimingForTesting({timeoutMs, 50});
+    useParserTiming({timeoutMs, 50});
     parser->setToken(QStringLiteral("tok"));
     connect(server, &TestHttpServer::requestReceived, this,
             [&] { QTimer::singleShot(0, this, [&] { holdEventLoop(timeoutMs * 3 / 2); }); });
@@ -234,6 +252,8 @@ void LinkBatchTest::interruptions()
     QFETCH(QString, when);
     QFETCH(QString, what);
 
+    if (when == "token wait")
+        useTokenTiming({60000, 50});
     auto *batch = new LinkBatch(parser, tokens, this);
     QPointer<LinkBatch> watched(batch);
     QSignalSpy finished(batch, &LinkBatch::finished);
@@ -252,7 +272,6 @@ void LinkBatchTest::interruptions()
 
     if (when == "token wait") {
         server->setRoute(kTokenPath, Response::withMode(Response::Mode::Hang));
-        tokens->setTimingForTesting({60000, 50});
         connect(batch, &LinkBatch::tokenAttempt, this,
                 [&] { QTimer::singleShot(50, this, interrupt); });
     } else {

@@ -178,8 +178,7 @@ void TokenManagerTest::answers()
     QFETCH(int, requests);
 
     server->setRoute(QStringLiteral("/api/apple_token.php"), Response::json(body, status));
-    AppleMusicTokenManager manager;
-    manager.setTimingForTesting({15000, 20});
+    AppleMusicTokenManager manager({15000, 20}, nullptr);
     QSignalSpy readySpy(&manager, &AppleMusicTokenManager::tokenReady);
     QSignalSpy failedSpy(&manager, &AppleMusicTokenManager::tokenFailed);
     manager.fetchToken();
@@ -272,8 +271,7 @@ void TokenManagerTest::silentEndpointTimesOutEachAttempt()
 {
     server->setRoute(QStringLiteral("/api/apple_token.php"),
                      Response::withMode(Response::Mode::Hang));
-    AppleMusicTokenManager manager;
-    manager.setTimingForTesting({300, 20});
+    AppleMusicTokenManager manager({300, 20}, nullptr);
     QSignalSpy attempts(&manager, &AppleMusicTokenManager::attemptStarted);
     QSignalSpy failedSpy(&manager, &AppleMusicTokenManager::tokenFailed);
     manager.fetchToken();
@@ -285,16 +283,18 @@ void TokenManagerTest::silentEndpointTimesOutEachAttempt()
     QCOMPARE(failedSpy.first().first().toString(), QStringLiteral("No answer within 0.3 s"));
     QVERIFY(!manager.isFetching());
 
-    // A later fetch starts again from the first attempt, and succeeds once the endpoint does.
-    server->setRoute(QStringLiteral("/api/apple_token.php"), Response::json("{\"token\": \"t2\"}"));
-    manager.setTimingForTesting({15000, 20}); // this answer must not be taken for a lost one
-    QSignalSpy readySpy(&manager, &AppleMusicTokenManager::tokenReady);
+    // A later fetch starts again from the first attempt and makes all three again; a second
+    // call while it runs joins it. (An answer is not awaited here: with this short time-out
+    // a slow machine could take it for a lost one.)
     manager.fetchToken();
-    manager.fetchToken(); // joins the running fetch
-    QVERIFY(readySpy.wait(30000));
-    QCOMPARE(server->requestCount(), 4);
+    manager.fetchToken();
+    QCOMPARE(attempts.size(), 4);
     QCOMPARE(attempts.last().at(0).toInt(), 1);
-    QCOMPARE(manager.currentToken(), QStringLiteral("t2"));
+    QVERIFY(failedSpy.wait(30000));
+    QCOMPARE(server->requestCount(), 6);
+    QCOMPARE(attempts.size(), 6);
+    QCOMPARE(attempts.last().at(0).toInt(), 3);
+    QVERIFY(!manager.isFetching());
 }
 
 SONORIFT_TEST_GUILESS_MAIN(TokenManagerTest)

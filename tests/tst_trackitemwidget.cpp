@@ -116,11 +116,6 @@ TrackInfo trackOf(const QString &title, const QString &coverUrl = {})
     return track;
 }
 
-bool fetchEnded(const QString &address)
-{
-    return !CoverLoader::instance()->isLoading(address);
-}
-
 #ifdef Q_OS_LINUX
 int threadCount()
 {
@@ -137,10 +132,10 @@ class TrackItemWidgetTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
+    void shippedTimingAndLimits();
     void constructorBuildsTheRow();
     void titleAndArtistFollowTheRecord();
     void progressIsClampedAndHidesAtTheEnd_data();
@@ -166,17 +161,19 @@ private slots:
     void threadsDoNotGrowWithRows();
 
 private:
+    bool fetchEnded(const QString &address) const { return !covers->isLoading(address); }
+    // Replaces the loader, for the rows made afterwards.
+    void useCoverLimit(qint64 maxCoverBytes);
+
     TestHttpServer *server = nullptr;
     std::unique_ptr<QTemporaryDir> files;
     QString bluePath;
-    int defaultCoverTimeout = 0;
+    // What the rows of a test are made with; a test may change them before it makes rows.
+    // A new loader for each test: a new server may get the port of an earlier one, so its
+    // addresses too.
+    std::unique_ptr<CoverLoader> covers;
+    TrackItemWidget::Timing timing;
 };
-
-void TrackItemWidgetTest::initTestCase()
-{
-    // Restored after every test, so the pin below sees the program's own default.
-    defaultCoverTimeout = TrackItemWidget::coverTimeout();
-}
 
 void TrackItemWidgetTest::init()
 {
@@ -186,17 +183,34 @@ void TrackItemWidgetTest::init()
     QVERIFY(files->isValid());
     bluePath = files->filePath("blue.png");
     QVERIFY(solid(QSize(40, 40), Qt::blue).save(bluePath));
-    // A new server may get the port of an earlier one, so its addresses too.
-    CoverLoader::instance()->clearCache();
+    covers = std::make_unique<CoverLoader>();
+    timing = {};
 }
 
 void TrackItemWidgetTest::cleanup()
 {
-    TrackItemWidget::setCoverTimeoutForTesting(defaultCoverTimeout);
-    CoverLoader::setMaxCoverBytesForTesting(0);
+    covers.reset();
     delete server;
     server = nullptr;
     files.reset();
+}
+
+void TrackItemWidgetTest::useCoverLimit(qint64 maxCoverBytes)
+{
+    CoverLoader::Limits limits;
+    limits.maxCoverBytes = maxCoverBytes;
+    covers = std::make_unique<CoverLoader>(limits, nullptr);
+}
+
+void TrackItemWidgetTest::shippedTimingAndLimits()
+{
+    // What the program's rows are made with.
+    const TrackItemWidget row(trackOf("Song"));
+    QCOMPARE(row.timing().coverTimeoutMs, 10000);
+    QCOMPARE(TrackItemWidget::Timing().coverTimeoutMs, 10000);
+    QCOMPARE(CoverLoader::instance()->limits().maxCoverBytes, qint64(20) * 1024 * 1024);
+    QCOMPARE(CoverLoader().limits().maxCoverBytes, qint64(20) * 1024 * 1024);
+    QCOMPARE(CoverLoader::kCoverSize, 60);
 }
 
 void TrackItemWidgetTest::constructorBuildsTheRow()
@@ -205,7 +219,7 @@ void TrackItemWidgetTest::constructorBuildsTheRow()
     QCoreApplication::installTranslator(&english);
     TrackInfo track = trackOf("Song");
     track.artist = "Singer";
-    TrackItemWidget row(track);
+    TrackItemWidget row(track, timing, covers.get(), nullptr);
     QCoreApplication::removeTranslator(&english);
 
     QCOMPARE(row.objectName(), "TrackItemWidget");
@@ -230,7 +244,7 @@ void TrackItemWidgetTest::titleAndArtistFollowTheRecord()
     TrackInfo track = trackOf("Old");
     track.artist = "Old artist";
     track.album = "Album";
-    TrackItemWidget row(track);
+    TrackItemWidget row(track, timing, covers.get(), nullptr);
     row.setTitle("New");
     row.setArtist("New artist");
     QCOMPARE(row.findChild<QLabel *>("titleLabel")->text(), "New");
@@ -259,7 +273,7 @@ void TrackItemWidgetTest::progressIsClampedAndHidesAtTheEnd()
     QFETCH(int, shown);
     QFETCH(bool, visible);
 
-    TrackItemWidget row(trackOf("Song"));
+    TrackItemWidget row(trackOf("Song"), timing, covers.get(), nullptr);
     row.setProgressVisible(!visible);
     row.setProgress(percent);
     QCOMPARE(row.progressBar()->value(), shown);
@@ -335,7 +349,7 @@ void TrackItemWidgetTest::statusFollowsTheInstalledCatalogue()
     QFETCH(bool, after);
 
     // Made before the catalogue arrives, so the keys must be looked up by setStatus.
-    TrackItemWidget row(trackOf("Song"));
+    TrackItemWidget row(trackOf("Song"), timing, covers.get(), nullptr);
     row.setProgressVisible(before);
 
     FakeCatalogue catalogue(catalogueTexts(language));
@@ -373,8 +387,8 @@ void TrackItemWidgetTest::localCovers()
     QFETCH(QByteArray, content);
     QFETCH(bool, placeholder);
 
-    CoverLoader::setMaxCoverBytesForTesting(64 * 1024);
-    TrackItemWidget row(trackOf("Song"));
+    useCoverLimit(64 * 1024);
+    TrackItemWidget row(trackOf("Song"), timing, covers.get(), nullptr);
     row.setCover(bluePath);
     QVERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::blue));
 
@@ -427,7 +441,7 @@ void TrackItemWidgetTest::networkCovers()
     if (upperCaseScheme)
         address.replace(0, 4, "HTTP");
 
-    TrackItemWidget row(trackOf("Song"));
+    TrackItemWidget row(trackOf("Song"), timing, covers.get(), nullptr);
     row.setCover(bluePath);
     row.setCover(address);
 
@@ -445,7 +459,8 @@ void TrackItemWidgetTest::constructorDownloadsTheTrackCover()
 {
     server->setRoute("/art.png",
                      Response::bytes(encoded(solid(QSize(60, 60), Qt::red)), "image/png"));
-    TrackItemWidget row(trackOf("Song", server->url("/art.png").toString()));
+    TrackItemWidget row(trackOf("Song", server->url("/art.png").toString()), timing, covers.get(),
+                        nullptr);
     QVERIFY(isPlaceholder(coverOf(row)));
     QTRY_VERIFY_WITH_TIMEOUT(isSolid(coverOf(row), QSize(60, 60), Qt::red), 20000);
     QCOMPARE(server->requestCount("/art.png"), 1);
@@ -470,8 +485,7 @@ void TrackItemWidgetTest::coverSizeIsBounded()
     QFETCH(bool, announced);
     QFETCH(bool, shown);
 
-    QCOMPARE(CoverLoader::maxCoverBytes(), qint64(20) * 1024 * 1024);
-    CoverLoader::setMaxCoverBytesForTesting(1024 * 1024);
+    useCoverLimit(1024 * 1024);
     // A PNG ends at its last chunk: the padding leaves it decodable, only its size counts.
     const QByteArray png = encoded(solid(QSize(60, 60), Qt::red));
     Response cover = Response::bytes(png, "image/png");
@@ -480,7 +494,7 @@ void TrackItemWidgetTest::coverSizeIsBounded()
     server->setRoute("/cover.png", cover);
     const QString address = server->url("/cover.png").toString();
 
-    TrackItemWidget row(trackOf("Song", address));
+    TrackItemWidget row(trackOf("Song", address), timing, covers.get(), nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 20000);
     QCOMPARE(server->requestCount("/cover.png"), 1);
@@ -494,7 +508,7 @@ void TrackItemWidgetTest::coverSizeIsBounded()
     QVERIFY2(server->bodyBytesSent() < whole / 4,
              qPrintable(QString::number(server->bodyBytesSent())));
     // Remembered as a failure: a later row does not fetch it again.
-    TrackItemWidget later(trackOf("Later", address));
+    TrackItemWidget later(trackOf("Later", address), timing, covers.get(), nullptr);
     QVERIFY(fetchEnded(address));
     QVERIFY(isPlaceholder(coverOf(later)));
     QCOMPARE(server->requestCount("/cover.png"), 1);
@@ -535,14 +549,14 @@ void TrackItemWidgetTest::onlyHttpCoversAreFetched()
     // The loader itself refuses it, whoever asks...
     bool delivered = false;
     QPixmap got;
-    CoverLoader::instance()->load(address, 10000, this, [&](const QPixmap &cover) {
+    covers->load(address, 10000, this, [&](const QPixmap &cover, const QString &) {
         delivered = true;
         got = cover;
     });
     QTRY_VERIFY_WITH_TIMEOUT(delivered, 20000);
     QVERIFY(got.isNull());
     // ... and a row given it keeps the placeholder.
-    TrackItemWidget row(trackOf("Song", address));
+    TrackItemWidget row(trackOf("Song", address), timing, covers.get(), nullptr);
     row.setCover(address);
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
     QVERIFY(isPlaceholder(coverOf(row)));
@@ -550,13 +564,12 @@ void TrackItemWidgetTest::onlyHttpCoversAreFetched()
 
 void TrackItemWidgetTest::silentServerIsAbandoned()
 {
-    QCOMPARE(TrackItemWidget::coverTimeout(), 10000);
     // Short against the default, long enough for the request to reach the server first.
     const int timeout = 1000;
-    TrackItemWidget::setCoverTimeoutForTesting(timeout);
+    timing.coverTimeoutMs = timeout;
     server->setRoute("/cover.png", Response::withMode(Response::Mode::Hang));
 
-    TrackItemWidget row(trackOf("Song"));
+    TrackItemWidget row(trackOf("Song"), timing, covers.get(), nullptr);
     QElapsedTimer clock;
     clock.start();
     const QString address = server->url("/cover.png").toString();
@@ -591,7 +604,7 @@ void TrackItemWidgetTest::rowDiesWhileItsCoverLoads()
     // The row must die well before the answer or the time-out: both are far above what
     // the steps before need.
     const int late = 4000;
-    TrackItemWidget::setCoverTimeoutForTesting(answered ? 60000 : late);
+    timing.coverTimeoutMs = answered ? 60000 : late;
     Response response = Response::withMode(Response::Mode::Hang);
     if (answered) {
         response = Response::bytes(encoded(solid(QSize(60, 60), Qt::red)), "image/png");
@@ -602,9 +615,10 @@ void TrackItemWidgetTest::rowDiesWhileItsCoverLoads()
 
     QElapsedTimer clock;
     clock.start();
-    auto row = std::make_unique<TrackItemWidget>(trackOf("Song", address));
+    auto row =
+        std::make_unique<TrackItemWidget>(trackOf("Song", address), timing, covers.get(), nullptr);
     // Waits on the same fetch and sees its end.
-    TrackItemWidget survivor(trackOf("Other", address));
+    TrackItemWidget survivor(trackOf("Other", address), timing, covers.get(), nullptr);
     // Started after the time-out and due later, so it fires after that one would have.
     QTimer window;
     window.setSingleShot(true);
@@ -613,7 +627,7 @@ void TrackItemWidgetTest::rowDiesWhileItsCoverLoads()
     window.start(late + late / 4);
 
     QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 1, 20000);
-    QVERIFY(CoverLoader::instance()->isLoading(address));
+    QVERIFY(covers->isLoading(address));
 
     QPointer<TrackItemWidget> guard = row.get();
     row.release()->deleteLater(); // the way the queue releases a row
@@ -659,10 +673,11 @@ void TrackItemWidgetTest::rowsShareOneFetch()
     // As the queue makes them: the cover of the track, then the same again.
     std::vector<std::unique_ptr<TrackItemWidget>> rows;
     for (int i = 0; i < 20; ++i) {
-        rows.push_back(std::make_unique<TrackItemWidget>(trackOf("Song", address)));
+        rows.push_back(std::make_unique<TrackItemWidget>(trackOf("Song", address), timing,
+                                                         covers.get(), nullptr));
         rows.back()->setCover(address);
     }
-    QVERIFY(CoverLoader::instance()->isLoading(address));
+    QVERIFY(covers->isLoading(address));
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
     for (const auto &row : rows)
         QVERIFY(showsItsCover(*row));
@@ -670,7 +685,7 @@ void TrackItemWidgetTest::rowsShareOneFetch()
     // Asked again once it is known, by the rows that have it and by a new one.
     for (const auto &row : rows)
         row->setCover(address);
-    TrackItemWidget late(trackOf("Late", address));
+    TrackItemWidget late(trackOf("Late", address), timing, covers.get(), nullptr);
     QVERIFY(showsItsCover(late));
     QVERIFY(fetchEnded(address));
     QTest::qWait(100); // a stray request would have arrived by now
@@ -688,7 +703,7 @@ void TrackItemWidgetTest::laterCoverWins()
                      Response::bytes(encoded(solid(QSize(60, 60), Qt::green)), "image/png"));
     const QString first = server->url("/first.png").toString();
 
-    TrackItemWidget row(trackOf("Song", first));
+    TrackItemWidget row(trackOf("Song", first), timing, covers.get(), nullptr);
     row.setCover(server->url("/second.png").toString());
     QTRY_VERIFY_WITH_TIMEOUT(isSolid(coverOf(row), QSize(60, 60), Qt::green), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(first), 20000);
@@ -701,8 +716,8 @@ void TrackItemWidgetTest::laterCoverWins()
 
 void TrackItemWidgetTest::defaultCoverIsMadeOnce()
 {
-    TrackItemWidget one(trackOf("One"));
-    TrackItemWidget two(trackOf("Two"));
+    TrackItemWidget one(trackOf("One"), timing, covers.get(), nullptr);
+    TrackItemWidget two(trackOf("Two"), timing, covers.get(), nullptr);
     two.setCover(bluePath);
     two.setCover(QString());
     QVERIFY(isPlaceholder(coverOf(one)));
@@ -721,7 +736,8 @@ void TrackItemWidgetTest::threadsDoNotGrowWithRows()
         [png](const TestHttpServer::Request &) { return Response::bytes(png, "image/png"); });
 
     // The first fetch may start the network's own threads.
-    TrackItemWidget first(trackOf("First", server->url("/first.png").toString()));
+    TrackItemWidget first(trackOf("First", server->url("/first.png").toString()), timing,
+                          covers.get(), nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(isSolid(coverOf(first), QSize(60, 60), Qt::red), 20000);
     const int before = threadCount();
     QVERIFY(before > 0);
@@ -733,7 +749,8 @@ void TrackItemWidgetTest::threadsDoNotGrowWithRows()
     std::vector<std::unique_ptr<TrackItemWidget>> rows;
     for (int i = 0; i < 200; ++i)
         rows.push_back(std::make_unique<TrackItemWidget>(
-            trackOf("Song", server->url(QStringLiteral("/cover%1.png").arg(i)).toString())));
+            trackOf("Song", server->url(QStringLiteral("/cover%1.png").arg(i)).toString()), timing,
+            covers.get(), nullptr));
     QTRY_VERIFY_WITH_TIMEOUT(
         std::all_of(rows.begin(), rows.end(),
                     [](const auto &row) { return isSolid(coverOf(*row), QSize(60, 60), Qt::red); }),

@@ -1,4 +1,5 @@
 #include "lists/coverloader.h"
+#include "lists/trackitemwidget.h"
 #include "lists/trackrowwidget.h"
 #include "tests/support/modalanswerer.h"
 #include "tests/support/testenvironment.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +70,9 @@ private Q_SLOTS:
     void cover();
     void reboundRowShowsOnlyItsNewCover_data();
     void reboundRowShowsOnlyItsNewCover();
+    void convertingAndConvertedRowsShareOneFetch_data();
+    void convertingAndConvertedRowsShareOneFetch();
+    void fetchNobodyWaitsForIsGivenUp();
     void deleteButton_data();
     void deleteButton();
     void openFolder_data();
@@ -81,6 +86,8 @@ private:
     TestHttpServer server;
     UrlRecorder recorder;
     std::unique_ptr<QTemporaryDir> dir;
+    // A new one for each test, so that no cover or failure carries over; bounded low.
+    std::unique_ptr<CoverLoader> covers;
     std::unique_ptr<TrackRowWidget> row;
 };
 
@@ -103,16 +110,19 @@ void TrackRowWidgetTest::init()
 {
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
-    row = std::make_unique<TrackRowWidget>();
+    CoverLoader::Limits limits;
+    limits.maxCoverBytes = CoverBound;
+    covers = std::make_unique<CoverLoader>(limits, nullptr);
+    row = std::make_unique<TrackRowWidget>(covers.get(), nullptr);
     server.clearRequests();
     recorder.urls.clear();
 }
 
 void TrackRowWidgetTest::cleanup()
 {
-    CoverLoader::setMaxCoverBytesForTesting(0);
     QDesktopServices::unsetUrlHandler("file");
     row.reset();
+    covers.reset();
     dir.reset();
 }
 
@@ -198,7 +208,6 @@ void TrackRowWidgetTest::cover()
     big.write(pngOfSize({40, 80}) + QByteArray(CoverBound, ' '));
     big.close();
 
-    CoverLoader::setMaxCoverBytesForTesting(CoverBound);
     const qint64 sentBefore = server.bodyBytesSent();
     source.replace("%1", QString::number(server.port())).replace("%2", dir->path());
     row->setCoverUrl(source);
@@ -252,7 +261,7 @@ void TrackRowWidgetTest::reboundRowShowsOnlyItsNewCover()
 
     // A second row asks the same server later; once it has its answer, an answer for the
     // first source would have come too.
-    TrackRowWidget later;
+    TrackRowWidget later(covers.get(), nullptr);
     later.setCoverUrl(QStringLiteral("http://127.0.0.1:%1/c.png").arg(server.port()));
     QTRY_VERIFY_WITH_TIMEOUT(!later.findChild<QLabel *>("labelCover")->pixmap().isNull(), 20000);
     QCoreApplication::processEvents();
@@ -265,6 +274,90 @@ void TrackRowWidgetTest::reboundRowShowsOnlyItsNewCover()
     row->setCoverPixmap(resolved.last().at(1).value<QPixmap>());
     QCOMPARE(coverLabel()->pixmap().size(), QSize(30, 60));
     QCOMPARE(coverLabel()->styleSheet(), CoverStyle);
+}
+
+void TrackRowWidgetTest::convertingAndConvertedRowsShareOneFetch_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("image");
+
+    QTest::newRow("image") << "/shared.png" << true;
+    QTest::newRow("not found") << "/shared-missing.png" << false;
+}
+
+void TrackRowWidgetTest::convertingAndConvertedRowsShareOneFetch()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, image);
+    server.setRoute(path, TestHttpServer::Response::bytes(pngOfSize({200, 100}), "image/png",
+                                                          image ? 200 : 404));
+    const QString address = server.url(path).toString();
+    // The rows as the program makes them, on the application's loader.
+    CoverLoader *shared = CoverLoader::instance();
+    const auto forget = qScopeGuard([shared] { shared->clearCache(); });
+
+    TrackInfo track;
+    track.coverUrl = address;
+    TrackItemWidget converting(track);
+    TrackRowWidget converted;
+    QSignalSpy resolved(&converted, &TrackRowWidget::coverResolved);
+    converted.setCoverUrl(address);
+    QVERIFY(shared->isLoading(address));
+    QVERIFY(resolved.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!shared->isLoading(address), 20000);
+    QCOMPARE(server.requestCount(path), 1);
+    QCOMPARE(server.lastRequest().header("User-Agent"), QByteArray("Mozilla/5.0"));
+
+    // Each row shows what it always showed; a Converted row made later asks nothing.
+    TrackRowWidget later;
+    later.setCoverUrl(address);
+    for (TrackRowWidget *convertedRow : {&converted, &later}) {
+        const QLabel *cover = convertedRow->findChild<QLabel *>("labelCover");
+        if (image) {
+            QCOMPARE(cover->pixmap().size(), QSize(60, 30));
+        } else {
+            QVERIFY(cover->pixmap().isNull());
+            QCOMPARE(cover->text(), QString("🎵"));
+            QCOMPARE(cover->styleSheet(), NoteStyle);
+        }
+    }
+    // The Converting row keeps its placeholder when the cover fails.
+    QCOMPARE(converting.coverLabel()->pixmap().size(), QSize(60, image ? 30 : 60));
+    QCOMPARE(converting.coverLabel()->pixmap().cacheKey() == shared->defaultCover().cacheKey(),
+             !image);
+    QCOMPARE(server.requestCount(path), 1);
+}
+
+void TrackRowWidgetTest::fetchNobodyWaitsForIsGivenUp()
+{
+    server.setRoute("/silent.png",
+                    TestHttpServer::Response::withMode(TestHttpServer::Response::Mode::Hang));
+    const QString address = server.url("/silent.png").toString();
+    const QString local = dir->filePath("missing.png");
+
+    // Bound to another record as the user scrolls: the only row waiting lets it go.
+    row->setCoverUrl(address);
+    QVERIFY(covers->isLoading(address));
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, 20000);
+    row->setCoverUrl(local);
+    QVERIFY(!covers->isLoading(address));
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 20000);
+
+    // Given up is not failed: asked again, it is fetched again.
+    row->setCoverUrl(address);
+    QVERIFY(covers->isLoading(address));
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/silent.png"), 2, 20000);
+
+    // While another row waits, the fetch goes on; it ends with the last row gone.
+    {
+        TrackRowWidget other(covers.get(), nullptr);
+        other.setCoverUrl(address);
+        row->setCoverPixmap(QPixmap());
+        QVERIFY(covers->isLoading(address));
+    }
+    QVERIFY(!covers->isLoading(address));
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 20000);
+    QCOMPARE(server.requestCount("/silent.png"), 2);
 }
 
 enum class Target
