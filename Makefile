@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitize package test-package service bench fuzz screenshots lupdate clean windows windows-installer test-windows test-windows-e2e
+.PHONY: all deps configure build run test test-core test-sanitize package test-package service bench fuzz screenshots lupdate clean windows windows-installer test-windows test-windows-e2e
 
 all: build
 
@@ -22,6 +22,13 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# The core libraries and their tests alone, configured without Qt Gui and Widgets: proves
+# the core needs no display.
+test-core: deps
+	cmake -S . -B build-core -G Ninja -DSONORIFT_GUI=OFF -DSONORIFT_WERROR=ON $(CMAKE_ARGS)
+	cmake --build build-core -j $(JOBS)
+	cd build-core && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # The whole suite under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
 test-sanitize: deps

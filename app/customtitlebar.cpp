@@ -1,6 +1,8 @@
 #include "app/customtitlebar.h"
 
 #include "app/languagechoice.h"
+#include "config/languages.h"
+#include "config/settingsstore.h"
 #include "links/linkmanager.h"
 #include "resources/resourcepaths.h"
 
@@ -31,28 +33,6 @@ const QString kMenuStyle = QStringLiteral(
     "QMenu::item { padding: 10px 16px; border-radius: 6px; margin: 2px 4px; color: #334155; }"
     "QMenu::item:selected { background-color: #f1f5f9; color: #1e293b; }"
     "QMenu::separator { height: 1px; background: #e2e8f0; margin: 6px 8px; }");
-
-struct Language
-{
-    QString code;
-    QString label; // in the language itself, never translated
-};
-
-QList<Language> languages()
-{
-    return {
-        {QStringLiteral("en"), QStringLiteral("🇺🇸  English")},
-        {QStringLiteral("zh_TW"), QStringLiteral("🇹🇼  繁體中文")},
-        {QStringLiteral("ja"), QStringLiteral("🇯🇵  日本語")},
-        {QStringLiteral("ko"), QStringLiteral("🇰🇷  한국어")},
-        {QStringLiteral("fr"), QStringLiteral("🇫🇷  Français")},
-        {QStringLiteral("de"), QStringLiteral("🇩🇪  Deutsch")},
-        {QStringLiteral("es"), QStringLiteral("🇪🇸  Español")},
-        {QStringLiteral("pt"), QStringLiteral("🇵🇹  Português")},
-        {QStringLiteral("it"), QStringLiteral("🇮🇹  Italiano")},
-        {QStringLiteral("nl"), QStringLiteral("🇳🇱  Nederlands")},
-    };
-}
 
 } // namespace
 
@@ -166,12 +146,12 @@ void CustomTitleBar::setupMenu()
 
     languageGroup = new QActionGroup(this);
     languageGroup->setExclusive(true);
-    for (const Language &language : languages()) {
-        QAction *action = languageMenu->addAction(language.label);
+    for (const QString &code : Languages::codes()) {
+        QAction *action = languageMenu->addAction(Languages::label(code));
         action->setCheckable(true);
-        action->setData(language.code);
+        action->setData(code);
         languageGroup->addAction(action);
-        action->setChecked(language.code == currentLanguage);
+        action->setChecked(code == currentLanguage);
         connect(action, &QAction::triggered, this, [this, action] { changeLanguage(action); });
     }
 
@@ -234,8 +214,8 @@ void CustomTitleBar::changeLanguage(QAction *action)
 
     {
         // Flushed now: the new instance reads it while this one is still running.
-        QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
-        settings.setValue(QStringLiteral("language"), code);
+        QSettings settings = SettingsStore::open();
+        settings.setValue(SettingsStore::kLanguageKey, code);
         settings.sync();
     }
     qDebug().noquote() << "CustomTitleBar: 保存语言设置 =" << code;

@@ -1,11 +1,13 @@
 #include "app/languagechoice.h"
 
+#include "config/languages.h"
+#include "config/settingsstore.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
-#include <QSettings>
 #include <QTranslator>
 
 namespace {
@@ -50,11 +52,7 @@ LanguageChoice::Result LanguageChoice::choose(const QString &storedLanguage,
             result.code = QStringLiteral("en");
         }
     } else {
-        static const QStringList supported = {
-            QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("fr"),
-            QStringLiteral("es"), QStringLiteral("ja"), QStringLiteral("ko"),
-            QStringLiteral("nl"), QStringLiteral("pt"), QStringLiteral("it")};
-        result.code = supported.contains(prefix) ? prefix : QStringLiteral("en");
+        result.code = Languages::fromPrefix(prefix);
     }
     result.log << QStringLiteral("Auto-detected translation code: ") + result.code;
     return result;
@@ -93,8 +91,8 @@ QString LanguageChoice::applyAtStartup(QTranslator &translator, QTranslator &qtT
     qDebug().noquote() << "Cobaltwing - Language Initialization";
     qDebug().noquote() << kRule;
 
-    QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
-    const QString stored = settings.value(QStringLiteral("language"), QString()).toString();
+    const QSettings settings = SettingsStore::open();
+    const QString stored = settings.value(SettingsStore::kLanguageKey, QString()).toString();
     qDebug().noquote() << "QSettings path:" << settings.fileName();
     qDebug().noquote() << "User language from settings:" << stored;
 

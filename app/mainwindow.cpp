@@ -9,6 +9,7 @@
 #include "catalog/linkbatch.h"
 #include "catalog/trackinfo.h"
 #include "links/linkmanager.h"
+#include "links/linkopener.h"
 #include "lists/trackitemwidget.h"
 #include "lists/tracklistwidget.h"
 #include "lists/trackrowdata.h"
@@ -1084,12 +1085,14 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::onHelpClicked()
 {
-    LinkManager::instance()->openLink(QStringLiteral("support"), QStringLiteral("help"), this);
+    LinkOpener::open(*LinkManager::instance(), QStringLiteral("support"), QStringLiteral("help"),
+                     this);
 }
 
 void MainWindow::onSupportClicked()
 {
-    LinkManager::instance()->openLink(QStringLiteral("support"), QStringLiteral("contact"), this);
+    LinkOpener::open(*LinkManager::instance(), QStringLiteral("support"), QStringLiteral("contact"),
+                     this);
 }
 
 void MainWindow::onLanguageChanged(const QString &language)

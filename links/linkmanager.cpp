@@ -1,26 +1,14 @@
 #include "links/linkmanager.h"
 
+#include "config/languages.h"
+#include "config/settingsstore.h"
+
 #include <QDebug>
-#include <QDesktopServices>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QLocale>
-#include <QMessageBox>
-#include <QSettings>
-#include <QUrl>
-
-namespace {
-
-const QString kLanguageKey = QStringLiteral("language");
-
-QSettings settingsStore()
-{
-    return QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
-}
-
-} // namespace
 
 LinkManager *LinkManager::instance()
 {
@@ -91,18 +79,13 @@ QString LinkManager::mapLocaleName(const QString &systemLocaleName)
         return QStringLiteral("zh_TW");
     if (systemLocaleName == QLatin1String("zh_CN"))
         return QStringLiteral("en");
-
-    static const QStringList ownCodes = {
-        QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("de"),
-        QStringLiteral("ja"), QStringLiteral("es"), QStringLiteral("ko"),
-        QStringLiteral("nl"), QStringLiteral("pt"), QStringLiteral("it")};
-    const QString prefix = systemLocaleName.left(2).toLower();
-    return ownCodes.contains(prefix) ? prefix : QStringLiteral("en");
+    return Languages::fromPrefix(systemLocaleName.left(2).toLower());
 }
 
 QString LinkManager::detectLanguage(const QString &systemLocaleName) const
 {
-    const QString stored = settingsStore().value(kLanguageKey, QString()).toString();
+    const QString stored =
+        SettingsStore::open().value(SettingsStore::kLanguageKey, QString()).toString();
     if (!stored.isEmpty() && supportedLanguages.contains(stored)) {
         qDebug().noquote() << "[LinkManager] 使用用户设置的语言:" << stored;
         return stored;
@@ -167,34 +150,6 @@ QString LinkManager::getLink(const QString &category, const QString &key) const
     return fallbackAddress;
 }
 
-bool LinkManager::openLink(const QString &category, const QString &key, QWidget *parent)
-{
-    const QString address = getLink(category, key);
-    if (address.isEmpty()) {
-        qCritical().noquote() << "[LinkManager] ✗ 无法打开链接:" << category << "/" << key;
-        if (parent) {
-            QMessageBox::critical(parent, tr("配置错误"),
-                                  tr("无法加载页面链接。\n\n请联系技术支持或重新安装软件。"),
-                                  QMessageBox::Ok);
-        }
-        return false;
-    }
-
-    if (QDesktopServices::openUrl(QUrl(address))) {
-        qDebug().noquote() << "[LinkManager] ✓ 成功打开链接:" << address;
-        return true;
-    }
-
-    qWarning().noquote() << "[LinkManager] ⚠ 无法打开浏览器:" << address;
-    if (parent) {
-        // The address is shown so that the user can open it by hand.
-        QMessageBox::warning(parent, tr("无法打开浏览器"),
-                             tr("无法打开默认浏览器。\n\n请手动复制链接访问：\n%1").arg(address),
-                             QMessageBox::Ok);
-    }
-    return false;
-}
-
 void LinkManager::setLanguage(const QString &code)
 {
     if (!supportedLanguages.contains(code)) {
@@ -205,7 +160,7 @@ void LinkManager::setLanguage(const QString &code)
         return;
 
     currentLanguage = code;
-    settingsStore().setValue(kLanguageKey, code);
+    SettingsStore::open().setValue(SettingsStore::kLanguageKey, code);
     qDebug().noquote() << "[LinkManager] 语言已切换为:" << code;
     Q_EMIT languageChanged(code);
 }

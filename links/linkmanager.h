@@ -5,11 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 // The catalogue of the maker's web pages, compiled in as ":/config/links.json": the
-// address of a page in the user's language (English as the fallback), opened in the
-// system's web browser. GUI thread only.
+// address of a page in the user's language (English as the fallback). LinkOpener opens it
+// in the system's web browser. GUI thread only.
 class LinkManager : public QObject
 {
     Q_OBJECT
@@ -28,7 +26,6 @@ public:
 
     QString getLink(const QString &category, const QString &key, const QString &language) const;
     QString getLink(const QString &category, const QString &key) const;
-    bool openLink(const QString &category, const QString &key, QWidget *parent);
     void setLanguage(const QString &code);
 
     QString language() const { return currentLanguage; }

@@ -1,6 +1,8 @@
 #include "app/customtitlebar.h"
 #include "app/languagechoice.h"
 #include "app/mainwindow.h"
+#include "config/languages.h"
+#include "config/settingsstore.h"
 #include "links/linkmanager.h"
 #include "resources/resourcepaths.h"
 #include "tests/support/modalanswerer.h"
@@ -27,14 +29,14 @@ namespace {
 
 using Signal = void (CustomTitleBar::*)();
 
-const QStringList kLanguageCodes = {"en", "zh_TW", "ja", "ko", "fr", "de", "es", "pt", "it", "nl"};
+// In the order of Languages::codes().
 const QStringList kLanguageLabels = {
     "🇺🇸  English", "🇹🇼  繁體中文", "🇯🇵  日本語",    "🇰🇷  한국어",   "🇫🇷  Français",
     "🇩🇪  Deutsch", "🇪🇸  Español",  "🇵🇹  Português", "🇮🇹  Italiano", "🇳🇱  Nederlands"};
 
 QSettings appSettings()
 {
-    return QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+    return SettingsStore::open();
 }
 
 // The stored language as a new instance would read it. Windows keeps settings in the
@@ -112,7 +114,7 @@ private:
 
 void CustomTitleBarTest::init()
 {
-    QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+    QSettings settings = appSettings();
     settings.clear();
     settings.sync();
 }
@@ -334,8 +336,7 @@ void CustomTitleBarTest::menuEntries()
     QFETCH(QString, inUse);
 
     if (!stored.isEmpty())
-        QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
-            .setValue("language", stored);
+        appSettings().setValue(SettingsStore::kLanguageKey, stored);
     startIn(inUse);
     QVERIFY(showBar());
     const auto text = [](const char *source) {
@@ -367,7 +368,7 @@ void CustomTitleBarTest::menuEntries()
             checkedCodes << action->data().toString();
     }
     QCOMPARE(labels, kLanguageLabels);
-    QCOMPARE(codes, kLanguageCodes);
+    QCOMPARE(codes, Languages::codes());
     QCOMPARE(checkedCodes, QStringList{inUse});
 }
 
@@ -437,8 +438,7 @@ void CustomTitleBarTest::languageChange()
     QFETCH(bool, restarts);
 
     if (!stored.isEmpty())
-        QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
-            .setValue("language", stored);
+        appSettings().setValue(SettingsStore::kLanguageKey, stored);
     startIn(inUse);
     // The whole restart, through the main window that closes before the new instance starts.
     auto *window = new MainWindow;
@@ -469,7 +469,7 @@ void CustomTitleBarTest::languageChange()
 
     QMenu *languages = languageMenu();
     QVERIFY(languages);
-    QAction *action = languages->actions().at(kLanguageCodes.indexOf(chosen));
+    QAction *action = languages->actions().at(Languages::codes().indexOf(chosen));
     QVERIFY(action->isChecked() == (chosen == inUse));
     action->trigger();
     QVERIFY(action->isChecked());
@@ -479,12 +479,12 @@ void CustomTitleBarTest::languageChange()
         QVERIFY(answerer.seen().isEmpty());
         QCOMPARE(changed.count(), 0);
         QCOMPARE(catalogue.count(), 0);
-        QCOMPARE(appSettings().value("language").toString(), stored);
+        QCOMPARE(appSettings().value(SettingsStore::kLanguageKey).toString(), stored);
         QVERIFY(window->isVisible());
         return;
     }
 
-    QCOMPARE(appSettings().value("language").toString(), chosen);
+    QCOMPARE(appSettings().value(SettingsStore::kLanguageKey).toString(), chosen);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toString(), chosen);
     QCOMPARE(LinkManager::instance()->language(), chosen);

@@ -1,8 +1,12 @@
 #include "app/languagechoice.h"
+#include "config/languages.h"
+#include "config/settingsstore.h"
 #include "tests/support/testenvironment.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QScopeGuard>
@@ -16,6 +20,7 @@ class LanguageChoiceTest : public QObject
 
 private Q_SLOTS:
     void cleanup();
+    void settingsStoreIsTheUsers();
     void choose_data();
     void choose();
     void everyCatalogueIsCompiledIn();
@@ -27,8 +32,18 @@ private Q_SLOTS:
 
 void LanguageChoiceTest::cleanup()
 {
-    QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
-        .remove(QStringLiteral("language"));
+    SettingsStore::open().remove(SettingsStore::kLanguageKey);
+}
+
+// Users' stored choices are found under these names and this key.
+void LanguageChoiceTest::settingsStoreIsTheUsers()
+{
+    const QSettings settings = SettingsStore::open();
+    QCOMPARE(settings.organizationName(), QStringLiteral("Quillon"));
+    QCOMPARE(settings.applicationName(), QStringLiteral("Sonorift"));
+    QCOMPARE(settings.scope(), QSettings::UserScope);
+    QCOMPARE(settings.format(), QSettings::NativeFormat);
+    QCOMPARE(QString(SettingsStore::kLanguageKey), QStringLiteral("language"));
 }
 
 void LanguageChoiceTest::choose_data()
@@ -106,10 +121,15 @@ void LanguageChoiceTest::choose()
 
 void LanguageChoiceTest::everyCatalogueIsCompiledIn()
 {
-    const QStringList codes = {QStringLiteral("en"), QStringLiteral("zh_TW"), QStringLiteral("ja"),
-                               QStringLiteral("ko"), QStringLiteral("fr"),    QStringLiteral("de"),
-                               QStringLiteral("es"), QStringLiteral("pt"),    QStringLiteral("it"),
-                               QStringLiteral("nl")};
+    const QStringList &codes = Languages::codes();
+    // The build has a list of its own: it compiles in one catalogue per code, and no other.
+    QStringList expected;
+    for (const QString &code : codes)
+        expected.append(QFileInfo(LanguageChoice::catalogPath(code)).fileName());
+    expected.sort();
+    QCOMPARE(
+        QDir(QStringLiteral(":/translations/translations")).entryList(QDir::NoFilter, QDir::Name),
+        expected);
     for (const QString &code : codes) {
         QTranslator translator;
         QVERIFY2(translator.load(LanguageChoice::catalogPath(code)), qPrintable(code));
@@ -138,8 +158,7 @@ void LanguageChoiceTest::unknownStoredCodeGetsEnglish_data()
 void LanguageChoiceTest::unknownStoredCodeGetsEnglish()
 {
     QFETCH(QString, stored);
-    QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
-        .setValue(QStringLiteral("language"), stored);
+    SettingsStore::open().setValue(SettingsStore::kLanguageKey, stored);
     // The message is compared as UTF-8 on every platform.
     const QByteArray warning =
         ("✗ Translation file not found: :/translations/translations/Sonorift_" + stored + ".qm")
@@ -157,10 +176,7 @@ void LanguageChoiceTest::unknownStoredCodeGetsEnglish()
     QCOMPARE(QCoreApplication::translate("MainWindow", "Start Download"),
              QStringLiteral("Start Download"));
     // The stored value is the user's; start-up never writes it.
-    QCOMPARE(QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
-                 .value(QStringLiteral("language"))
-                 .toString(),
-             stored);
+    QCOMPARE(SettingsStore::open().value(SettingsStore::kLanguageKey).toString(), stored);
 }
 
 void LanguageChoiceTest::startupChoosesCatalogueInChildProcess_data()
@@ -185,13 +201,16 @@ void LanguageChoiceTest::startupChoosesCatalogueInChildProcess()
     QFETCH(QString, stored);
     QFETCH(QByteArray, locale);
     QFETCH(QString, code);
+#ifndef SONORIFT_BINARY
+    QSKIP("the program is not built (SONORIFT_GUI=OFF)");
+#else
 #ifdef Q_OS_WIN
     if (stored.isEmpty() && !locale.isEmpty())
         QSKIP("a Windows program takes its locale from the user's settings, not LANG/LC_ALL");
 #endif
-    QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+    QSettings settings = SettingsStore::open();
     if (!stored.isEmpty()) {
-        settings.setValue(QStringLiteral("language"), stored);
+        settings.setValue(SettingsStore::kLanguageKey, stored);
         settings.sync();
     }
 
@@ -229,7 +248,8 @@ void LanguageChoiceTest::startupChoosesCatalogueInChildProcess()
     QVERIFY2(output.contains(logged(reason)), output.constData());
     QVERIFY2(output.contains(logged(QStringLiteral("✓ Translation loaded successfully: ") + code)),
              output.constData());
+#endif
 }
 
-SONORIFT_TEST_MAIN(LanguageChoiceTest)
+SONORIFT_TEST_GUILESS_MAIN(LanguageChoiceTest)
 #include "tst_languagechoice.moc"

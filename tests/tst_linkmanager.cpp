@@ -1,14 +1,13 @@
+#include "config/languages.h"
+#include "config/settingsstore.h"
 #include "links/linkmanager.h"
-#include "tests/support/modalanswerer.h"
 #include "tests/support/testenvironment.h"
 
-#include <QApplication>
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -16,12 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <QWidget>
 
 namespace {
 
 const QString kHost = QStringLiteral("https://sonorift.quillon.app");
-const QStringList kLanguages = {"en", "fr", "de", "ja", "es", "ko", "zh_TW", "nl", "pt", "it"};
 
 // Catalogues a test can ask for by name.
 const QHash<QString, QByteArray> kFixtures = {
@@ -35,9 +32,6 @@ const QHash<QString, QByteArray> kFixtures = {
     // Declares two languages and a fallback other than English.
     {"german", R"({"metadata": {"supported_languages": ["de", "en"], "fallback_language": "de"},
                    "support": {"help": {"de": "https://example.test/de/help"}}})"},
-    // An address the browser cannot be given.
-    {"unopenable", R"({"metadata": {"supported_languages": ["en"], "fallback_language": "en"},
-                       "support": {"help": {"en": "http://[unclosed/help"}}})"},
     {"not json", "{\"metadata\": "},
     {"array root", "[{\"metadata\": {}}]"},
 };
@@ -49,18 +43,24 @@ void expectMessage(QtMsgType type, const QString &line)
 
 QString storedLanguage()
 {
-    return QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
-        .value(QStringLiteral("language"))
-        .toString();
+    return SettingsStore::open().value(SettingsStore::kLanguageKey).toString();
 }
 
 void storeLanguage(const QString &code)
 {
-    QSettings settings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+    QSettings settings = SettingsStore::open();
     if (code.isEmpty())
-        settings.remove(QStringLiteral("language"));
+        settings.remove(SettingsStore::kLanguageKey);
     else
-        settings.setValue(QStringLiteral("language"), code);
+        settings.setValue(SettingsStore::kLanguageKey, code);
+}
+
+// The catalogue lists the interface languages in an order of its own; lookups only ask
+// whether a code is there.
+QStringList sorted(QStringList codes)
+{
+    codes.sort();
+    return codes;
 }
 
 QString urlLanguage(const QString &code)
@@ -74,13 +74,8 @@ class LinkManagerTest : public QObject
 {
     Q_OBJECT
 
-public Q_SLOTS:
-    // Stands in for the browser.
-    void recordUrl(const QUrl &url) { openedUrls.append(url); }
-
 private Q_SLOTS:
     void init();
-    void cleanup();
 
     void compiledCatalogue();
     void compiledAddresses_data();
@@ -97,14 +92,11 @@ private Q_SLOTS:
     void loadFailure();
     void setLanguage_data();
     void setLanguage();
-    void openLink_data();
-    void openLink();
 
 private:
     QString cataloguePath(const QString &name);
 
     QTemporaryDir folder;
-    QList<QUrl> openedUrls;
 };
 
 QString LinkManagerTest::cataloguePath(const QString &name)
@@ -124,13 +116,6 @@ QString LinkManagerTest::cataloguePath(const QString &name)
 void LinkManagerTest::init()
 {
     storeLanguage(QString());
-    openedUrls.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "recordUrl");
-}
-
-void LinkManagerTest::cleanup()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 void LinkManagerTest::compiledCatalogue()
@@ -143,7 +128,8 @@ void LinkManagerTest::compiledCatalogue()
     QCOMPARE(metadata.value("version").toString(), QStringLiteral("1.0.0"));
     QCOMPARE(metadata.value("last_updated").toString(), QStringLiteral("2025-01-08"));
     QCOMPARE(metadata.value("product").toString(), QStringLiteral("Sonorift"));
-    QCOMPARE(metadata.value("supported_languages").toVariant().toStringList(), kLanguages);
+    QCOMPARE(sorted(metadata.value("supported_languages").toVariant().toStringList()),
+             sorted(Languages::codes()));
     QCOMPARE(metadata.value("fallback_language").toString(), QStringLiteral("en"));
 
     QStringList categories = root.keys();
@@ -205,10 +191,10 @@ void LinkManagerTest::compiledAddresses()
                                       .toObject()
                                       .value(key)
                                       .toObject();
-    QCOMPARE(addresses.size(), kLanguages.size());
+    QCOMPARE(addresses.size(), Languages::codes().size());
 
     const LinkManager manager(QStringLiteral(":/config/links.json"), QStringLiteral("en_US"));
-    for (const QString &code : kLanguages) {
+    for (const QString &code : Languages::codes()) {
         const QString expected = kHost + '/' + urlLanguage(code) + '/' + page;
         QCOMPARE(addresses.value(code).toString(), expected);
         QCOMPARE(manager.getLink(category, key, code), expected);
@@ -222,7 +208,7 @@ void LinkManagerTest::instanceIsSharedAndParentless()
     QVERIFY(first);
     QCOMPARE(LinkManager::instance(), first);
     QCOMPARE(first->parent(), nullptr);
-    QCOMPARE(first->languages(), kLanguages);
+    QCOMPARE(sorted(first->languages()), sorted(Languages::codes()));
 }
 
 void LinkManagerTest::detectLanguage_data()
@@ -320,7 +306,7 @@ void LinkManagerTest::defaultConstructorReadsSystemLocale()
                                             QRegularExpression::escape(name) +
                                             QStringLiteral(" -> 映射为: \\S+$")));
     const LinkManager manager;
-    QCOMPARE(manager.languages(), kLanguages);
+    QCOMPARE(sorted(manager.languages()), sorted(Languages::codes()));
 }
 
 void LinkManagerTest::systemLocaleInChildProcess_data()
@@ -509,7 +495,7 @@ void LinkManagerTest::setLanguage()
     LinkManager manager(QStringLiteral(":/config/links.json"), QStringLiteral("en_US"));
     QCOMPARE(manager.language(), QStringLiteral("en"));
     QSignalSpy spy(&manager, &LinkManager::languageChanged);
-    const bool supported = kLanguages.contains(code);
+    const bool supported = Languages::codes().contains(code);
     if (!supported)
         expectMessage(QtWarningMsg, QStringLiteral("[LinkManager] 不支持的语言: ") + code);
 
@@ -525,129 +511,6 @@ void LinkManagerTest::setLanguage()
              kHost + '/' + urlLanguage(current) + QStringLiteral("/help"));
 }
 
-void LinkManagerTest::openLink_data()
-{
-    QTest::addColumn<QString>("catalogue");
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("category");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<bool>("withParent");
-    QTest::addColumn<bool>("opened");
-    QTest::addColumn<QString>("url"); // handed to the browser, if any
-    QTest::addColumn<int>("icon");    // of the message box; NoIcon: none
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("logType"); // the line that tells what happened
-    QTest::addColumn<QString>("logLine");
-
-    const int none = QMessageBox::NoIcon;
-    const QString configTitle = QStringLiteral("配置错误");
-    const QString configText =
-        QStringLiteral("无法加载页面链接。\n\n请联系技术支持或重新安装软件。");
-    const QString browserTitle = QStringLiteral("无法打开浏览器");
-    const QString browserText =
-        QStringLiteral("无法打开默认浏览器。\n\n请手动复制链接访问：\nhttp://[unclosed/help");
-
-    const int debug = QtDebugMsg;
-    const int warning = QtWarningMsg;
-    const int critical = QtCriticalMsg;
-    const QString opened = QStringLiteral("[LinkManager] ✓ 成功打开链接: ");
-    const QString unavailable = QStringLiteral("[LinkManager] ✗ 无法打开链接: ");
-    const QString noBrowser =
-        QStringLiteral("[LinkManager] ⚠ 无法打开浏览器: http://[unclosed/help");
-
-    QTest::newRow("help in ja") << "compiled"
-                                << "ja_JP"
-                                << "support"
-                                << "help" << true << true << kHost + "/ja/help" << none << ""
-                                << "" << debug << opened + kHost + "/ja/help";
-    QTest::newRow("contact in zh_TW")
-        << "compiled"
-        << "zh_HK"
-        << "support"
-        << "contact" << true << true << kHost + "/zh-tw/contact" << none << ""
-        << "" << debug << opened + kHost + "/zh-tw/contact";
-    QTest::newRow("help without parent")
-        << "compiled"
-        << "fr_FR"
-        << "support"
-        << "help" << false << true << kHost + "/fr/help" << none << ""
-        << "" << debug << opened + kHost + "/fr/help";
-    QTest::newRow("unknown category with parent")
-        << "compiled"
-        << "en_US"
-        << "nope"
-        << "help" << true << false << "" << int(QMessageBox::Critical) << configTitle << configText
-        << critical << unavailable + "nope / help";
-    QTest::newRow("unknown category without parent")
-        << "compiled"
-        << "en_US"
-        << "nope"
-        << "help" << false << false << "" << none << ""
-        << "" << critical << unavailable + "nope / help";
-    QTest::newRow("unknown key with parent")
-        << "compiled"
-        << "de_DE"
-        << "support"
-        << "nokey" << true << false << "" << int(QMessageBox::Critical) << configTitle << configText
-        << critical << unavailable + "support / nokey";
-    QTest::newRow("no catalogue with parent")
-        << "missing"
-        << "en_US"
-        << "support"
-        << "help" << true << false << "" << int(QMessageBox::Critical) << configTitle << configText
-        << critical << unavailable + "support / help";
-    QTest::newRow("browser fails with parent")
-        << "unopenable"
-        << "en_US"
-        << "support"
-        << "help" << true << false << "" << int(QMessageBox::Warning) << browserTitle << browserText
-        << warning << noBrowser;
-    QTest::newRow("browser fails without parent") << "unopenable"
-                                                  << "en_US"
-                                                  << "support"
-                                                  << "help" << false << false << "" << none << ""
-                                                  << "" << warning << noBrowser;
-}
-
-void LinkManagerTest::openLink()
-{
-    QFETCH(QString, catalogue);
-    QFETCH(QString, locale);
-    QFETCH(QString, category);
-    QFETCH(QString, key);
-    QFETCH(bool, withParent);
-    QFETCH(bool, opened);
-    QFETCH(QString, url);
-    QFETCH(int, icon);
-    QFETCH(QString, title);
-    QFETCH(QString, text);
-    QFETCH(int, logType);
-    QFETCH(QString, logLine);
-
-    LinkManager manager(cataloguePath(catalogue), locale);
-    expectMessage(QtMsgType(logType), logLine);
-    QWidget window;
-    ModalAnswerer answerer;
-    if (icon != QMessageBox::NoIcon)
-        answerer.answerMessageBox(QMessageBox::Ok);
-
-    QCOMPARE(manager.openLink(category, key, withParent ? &window : nullptr), opened);
-
-    QCOMPARE(openedUrls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
-    QVERIFY2(answerer.failures().isEmpty(), qPrintable(answerer.failures().join('\n')));
-    if (icon == QMessageBox::NoIcon) {
-        QCOMPARE(answerer.seen().size(), 0);
-        return;
-    }
-    QCOMPARE(answerer.seen().size(), 1);
-    const ModalAnswerer::Seen box = answerer.seen().at(0);
-    QCOMPARE(int(box.icon), icon);
-    QCOMPARE(box.title, title);
-    QCOMPARE(box.text, text);
-    QVERIFY(box.expected);
-}
-
-SONORIFT_TEST_MAIN(LinkManagerTest)
+SONORIFT_TEST_GUILESS_MAIN(LinkManagerTest)
 
 #include "tst_linkmanager.moc"

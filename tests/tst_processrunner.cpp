@@ -7,13 +7,11 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/testhttpserver.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -31,15 +29,19 @@ using Response = TestHttpServer::Response;
 
 namespace {
 
+// Pictures as files, so that the test needs no Qt Gui.
+QByteArray coverFixture(const QString &name)
+{
+    QFile file(QStringLiteral(SONORIFT_SOURCE_DIR "/tests/fixtures/covers/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read a test picture");
+    return file.readAll();
+}
+
+// A 64 x 64 picture of one colour.
 QByteArray jpegCover()
 {
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(QColor(0x4f, 0x46, 0xe5));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return coverFixture(QStringLiteral("cover-64.jpg"));
 }
 
 // A long AAC file without encoding one: a short tone repeated by stream copy, so making
@@ -63,13 +65,7 @@ bool makeLongTone(const QString &path, int seconds)
 // A picture the source carries of its own, smaller than the job's cover so the two differ.
 QByteArray sourcePicture()
 {
-    QImage image(32, 32, QImage::Format_RGB32);
-    image.fill(QColor(0xe5, 0x46, 0x4f));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return coverFixture(QStringLiteral("picture-32.jpg"));
 }
 
 bool runFfmpeg(const QStringList &arguments)

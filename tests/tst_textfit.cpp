@@ -5,6 +5,7 @@
 #include "app/mainwindowform.h"
 #include "app/nofocusrectstyle.h"
 #include "catalog/trackinfo.h"
+#include "config/languages.h"
 #include "lists/downloadedtrack.h"
 #include "lists/trackitemwidget.h"
 #include "pipeline/formatdialog.h"
@@ -309,8 +310,8 @@ void TextFitTest::initTestCase()
 void TextFitTest::everyTextFits_data()
 {
     QTest::addColumn<QString>("language");
-    for (const char *code : {"en", "zh_TW", "ja", "ko", "fr", "de", "es", "pt", "it", "nl"})
-        QTest::newRow(code) << QString::fromLatin1(code);
+    for (const QString &code : Languages::codes())
+        QTest::newRow(qPrintable(code)) << code;
 }
 
 void TextFitTest::everyTextFits()

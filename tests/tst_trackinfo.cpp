@@ -1,7 +1,7 @@
 #include "catalog/trackinfo.h"
 #include "tests/support/testenvironment.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 #include <QThread>
 

@@ -1,6 +1,7 @@
 // The ten catalogues against the sources: every text meant for the user is in every
 // catalogue, translated, with the same placeholders.
 #include "catalog/trackinfo.h"
+#include "config/languages.h"
 #include "lists/trackitemwidget.h"
 #include "tests/support/testenvironment.h"
 
@@ -68,8 +69,6 @@ QSet<QString> placeholders(const QString &text)
     return found;
 }
 
-const QStringList kCodes = {"en", "zh_TW", "ja", "ko", "fr", "de", "es", "pt", "it", "nl"};
-
 QString cataloguePath(const QString &code)
 {
     return QStringLiteral(SONORIFT_SOURCE_DIR "/resources/translations/Sonorift_%1.ts").arg(code);
@@ -92,7 +91,7 @@ private Q_SLOTS:
 void TranslationsTest::catalogueIsComplete_data()
 {
     QTest::addColumn<QString>("code");
-    for (const QString &code : kCodes)
+    for (const QString &code : Languages::codes())
         QTest::newRow(qPrintable(code)) << code;
 }
 
@@ -150,7 +149,7 @@ void TranslationsTest::catalogueCoversEverySourceText()
 void TranslationsTest::rowStatusRulesHoldInEveryLanguage_data()
 {
     QTest::addColumn<QString>("code");
-    for (const QString &code : kCodes)
+    for (const QString &code : Languages::codes())
         QTest::newRow(qPrintable(code)) << code;
 }
 

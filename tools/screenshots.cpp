@@ -8,6 +8,7 @@
 #include "app/mainwindowform.h"
 #include "app/nofocusrectstyle.h"
 #include "catalog/trackinfo.h"
+#include "config/settingsstore.h"
 #include "lists/downloadedtrack.h"
 #include "lists/trackitemwidget.h"
 #include "pipeline/formatdialog.h"
@@ -26,7 +27,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -144,8 +144,7 @@ int main(int argc, char *argv[])
     QDir().mkpath(outDir);
 
     if (!language.isEmpty())
-        QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
-            .setValue(QStringLiteral("language"), language);
+        SettingsStore::open().setValue(SettingsStore::kLanguageKey, language);
     QTranslator translator;
     QTranslator qtTranslator;
     const QString code = LanguageChoice::applyAtStartup(translator, qtTranslator);

@@ -3,6 +3,7 @@
 #include "catalog/signedurl.h"
 #include "config/appconfig.h"
 #include "config/networkrequests.h"
+#include "config/settingsstore.h"
 #include "platform/updatedownloader.h"
 #include "platform/wininetdownloadresult.h"
 #include "updater/updatesignature.h"
@@ -54,7 +55,7 @@ QString pendingVersionKey()
 
 QSettings settings()
 {
-    return QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+    return SettingsStore::open();
 }
 
 QString md5Hex(const QByteArray &data)

@@ -1,0 +1,6 @@
+#include "config/settingsstore.h"
+
+QSettings SettingsStore::open()
+{
+    return QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
+}
