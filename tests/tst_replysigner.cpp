@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -197,6 +199,21 @@ public:
             if (!line.isEmpty())
                 parsed << QJsonDocument::fromJson(line).object();
         return parsed;
+    }
+    // Reads until an event is `wanted`: a line written after the one start() waited for may
+    // not have been read yet.
+    bool waitForEvent(const std::function<bool(const QJsonObject &)> &wanted)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            for (const QJsonObject &event : events())
+                if (wanted(event))
+                    return true;
+            if (clock.elapsed() > 30000 || process.state() != QProcess::Running)
+                return false;
+            process.waitForReadyRead(100);
+        }
     }
     // Every line the service has written so far, both streams.
     QByteArray everything()
@@ -405,10 +422,10 @@ void ReplySignerTest::serviceSignsItsReply()
         !verifies(publicKey, QByteArray(message).replace("2025.10.01", "2099.10.01"), signature));
 
     // The public key is told at start, in the form the build setting takes; never the key.
-    bool told = false;
-    for (const QJsonObject &event : service.events())
-        told = told || (event.value("event") == "update_signing" &&
-                        event.value("public_key").toString().toLatin1() == publicKey.toBase64());
+    const bool told = service.waitForEvent([&](const QJsonObject &event) {
+        return event.value("event") == "update_signing" &&
+               event.value("public_key").toString().toLatin1() == publicKey.toBase64();
+    });
     QVERIFY2(told, service.output.constData());
     const QByteArray log = service.everything();
     QVERIFY(!log.contains("unsigned"));
@@ -430,6 +447,10 @@ void ReplySignerTest::serviceWithoutKeySaysSo()
         QCOMPARE(answer.json().value("sha256").toString().toLatin1(),
                  QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
     }
+    QVERIFY2(service.waitForEvent([](const QJsonObject &event) {
+        return event.value("message").toString().contains("update replies are unsigned");
+    }),
+             service.output.constData());
     int warnings = 0;
     for (const QJsonObject &event : service.events())
         warnings += event.value("message").toString().contains("update replies are unsigned");
