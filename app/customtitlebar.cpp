@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -27,6 +28,8 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcTitleBar, "sonorift.titlebar")
+
 const QString kMenuStyle = QStringLiteral(
     "QMenu { background-color: white; border: 1px solid #e2e8f0; border-radius: 8px;"
     " padding: 8px 4px; min-width: 180px; }"
@@ -41,8 +44,8 @@ CustomTitleBar::CustomTitleBar(QWidget *parent)
 {
     // The language start-up installed, which on a first run comes from the system and
     // need not be stored at all.
-    currentLanguage = LanguageChoice::inUse();
-    qDebug().noquote() << "CustomTitleBar: 读取语言设置 =" << currentLanguage;
+    m_currentLanguage = LanguageChoice::inUse();
+    qCDebug(lcTitleBar).noquote() << "CustomTitleBar: 读取语言设置 =" << m_currentLanguage;
 
     setupBar();
     setupMenu();
@@ -62,31 +65,31 @@ void CustomTitleBar::setupBar()
     layout->setContentsMargins(12, 0, 8, 0);
     layout->setSpacing(6);
 
-    logoLabel = new QLabel(this);
-    logoLabel->setObjectName(QStringLiteral("logoLabel"));
-    logoLabel->setFixedSize(24, 24);
-    logoLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_logoLabel = new QLabel(this);
+    m_logoLabel->setObjectName(QStringLiteral("logoLabel"));
+    m_logoLabel->setFixedSize(24, 24);
+    m_logoLabel->setStyleSheet(QStringLiteral("background: transparent;"));
 
-    captionLabel = new QLabel(QStringLiteral("Sonorift"), this);
-    captionLabel->setObjectName(QStringLiteral("captionLabel"));
-    captionLabel->setStyleSheet(QStringLiteral("color: white; font-size: 11px; font-weight: 400;"
-                                               " background: transparent; padding-left: 6px;"));
+    m_captionLabel = new QLabel(QStringLiteral("Sonorift"), this);
+    m_captionLabel->setObjectName(QStringLiteral("captionLabel"));
+    m_captionLabel->setStyleSheet(QStringLiteral("color: white; font-size: 11px; font-weight: 400;"
+                                                 " background: transparent; padding-left: 6px;"));
 
-    layout->addWidget(logoLabel);
-    layout->addWidget(captionLabel);
+    layout->addWidget(m_logoLabel);
+    layout->addWidget(m_captionLabel);
     layout->addStretch();
 
-    menuButton = new QPushButton(QStringLiteral("☰"), this);
-    menuButton->setObjectName(QStringLiteral("menuButton"));
-    menuButton->setFixedSize(32, 28);
-    menuButton->setCursor(Qt::PointingHandCursor);
-    menuButton->setStyleSheet(QStringLiteral(
+    m_menuButton = new QPushButton(QStringLiteral("☰"), this);
+    m_menuButton->setObjectName(QStringLiteral("menuButton"));
+    m_menuButton->setFixedSize(32, 28);
+    m_menuButton->setCursor(Qt::PointingHandCursor);
+    m_menuButton->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: rgba(255,255,255,0.1); color: white; font-size: 16px;"
         " border: none; border-radius: 6px; }"
         "QPushButton:hover { background-color: rgba(255,255,255,0.2); }"
         "QPushButton:pressed { background-color: rgba(255,255,255,0.3); }"
         "QPushButton::menu-indicator { image: none; width: 0px; }"));
-    layout->addWidget(menuButton);
+    layout->addWidget(m_menuButton);
     layout->addSpacing(8);
 
     const auto makeControlButton = [this, layout](const QString &name, const QString &icon,
@@ -108,59 +111,59 @@ void CustomTitleBar::setupBar()
         return button;
     };
     const QString pressed = QStringLiteral("rgba(255,255,255,0.35)");
-    minimizeButton = makeControlButton(
+    m_minimizeButton = makeControlButton(
         QStringLiteral("minimizeButton"), ResourcePaths::titleBarIcon(QStringLiteral("minimize")),
         QStringLiteral("background-color: rgba(255,255,255,0.25); icon: url(%1);")
             .arg(ResourcePaths::titleBarIcon(QStringLiteral("minimize_hover"))),
         pressed);
-    maximizeButton = makeControlButton(
+    m_maximizeButton = makeControlButton(
         QStringLiteral("maximizeButton"), ResourcePaths::titleBarIcon(QStringLiteral("maximize")),
         QStringLiteral("background-color: rgba(255,255,255,0.25);"), pressed);
-    closeButton = makeControlButton(
+    m_closeButton = makeControlButton(
         QStringLiteral("closeButton"), ResourcePaths::titleBarIcon(QStringLiteral("close")),
         QStringLiteral("background-color: #e81123;"), QStringLiteral("#c50f1f"));
 
-    connect(minimizeButton, &QPushButton::clicked, this, &CustomTitleBar::minimizeClicked);
-    connect(maximizeButton, &QPushButton::clicked, this, &CustomTitleBar::maximizeClicked);
-    connect(closeButton, &QPushButton::clicked, this, &CustomTitleBar::closeClicked);
+    connect(m_minimizeButton, &QPushButton::clicked, this, &CustomTitleBar::minimizeClicked);
+    connect(m_maximizeButton, &QPushButton::clicked, this, &CustomTitleBar::maximizeClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &CustomTitleBar::closeClicked);
 }
 
 void CustomTitleBar::setupMenu()
 {
-    mainMenu = new QMenu(this);
-    mainMenu->setObjectName(QStringLiteral("mainMenu"));
-    mainMenu->setStyleSheet(kMenuStyle);
+    m_mainMenu = new QMenu(this);
+    m_mainMenu->setObjectName(QStringLiteral("mainMenu"));
+    m_mainMenu->setStyleSheet(kMenuStyle);
 
-    QAction *about = mainMenu->addAction(QStringLiteral("ℹ️  ") + tr("About"));
+    QAction *about = m_mainMenu->addAction(QStringLiteral("ℹ️  ") + tr("About"));
     connect(about, &QAction::triggered, this, &CustomTitleBar::aboutClicked);
-    mainMenu->addSeparator();
+    m_mainMenu->addSeparator();
 
-    QMenu *languageMenu = mainMenu->addMenu(QStringLiteral("🌐  ") + tr("Language"));
+    QMenu *languageMenu = m_mainMenu->addMenu(QStringLiteral("🌐  ") + tr("Language"));
     languageMenu->setStyleSheet(kMenuStyle);
-    mainMenu->addSeparator();
+    m_mainMenu->addSeparator();
 
-    QAction *help = mainMenu->addAction(QStringLiteral("❓  ") + tr("Help"));
+    QAction *help = m_mainMenu->addAction(QStringLiteral("❓  ") + tr("Help"));
     connect(help, &QAction::triggered, this, &CustomTitleBar::helpClicked);
-    QAction *support = mainMenu->addAction(QStringLiteral("💬  ") + tr("Support"));
+    QAction *support = m_mainMenu->addAction(QStringLiteral("💬  ") + tr("Support"));
     connect(support, &QAction::triggered, this, &CustomTitleBar::supportClicked);
 
-    languageGroup = new QActionGroup(this);
-    languageGroup->setExclusive(true);
+    m_languageGroup = new QActionGroup(this);
+    m_languageGroup->setExclusive(true);
     for (const QString &code : Languages::codes()) {
         QAction *action = languageMenu->addAction(Languages::label(code));
         action->setCheckable(true);
         action->setData(code);
-        languageGroup->addAction(action);
-        action->setChecked(code == currentLanguage);
+        m_languageGroup->addAction(action);
+        action->setChecked(code == m_currentLanguage);
         connect(action, &QAction::triggered, this, [this, action] { changeLanguage(action); });
     }
 
-    menuButton->setMenu(mainMenu);
+    m_menuButton->setMenu(m_mainMenu);
 }
 
 void CustomTitleBar::setTitle(const QString &text)
 {
-    captionLabel->setText(text);
+    m_captionLabel->setText(text);
 }
 
 void CustomTitleBar::setLogo(const QPixmap &pixmap)
@@ -170,34 +173,34 @@ void CustomTitleBar::setLogo(const QPixmap &pixmap)
     const int side = qRound(24 * ratio);
     QPixmap scaled = pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
-    logoLabel->setPixmap(scaled);
+    m_logoLabel->setPixmap(scaled);
 }
 
 void CustomTitleBar::setMaximized(bool maximized)
 {
-    this->maximized = maximized;
-    maximizeButton->setIcon(QIcon(ResourcePaths::titleBarIcon(
+    this->m_maximized = maximized;
+    m_maximizeButton->setIcon(QIcon(ResourcePaths::titleBarIcon(
         maximized ? QStringLiteral("restore") : QStringLiteral("maximize"))));
 }
 
 void CustomTitleBar::setUnfinishedTracksSource(std::function<int()> source)
 {
-    unfinishedTracks = std::move(source);
+    m_unfinishedTracks = std::move(source);
 }
 
 void CustomTitleBar::checkLanguage(const QString &code)
 {
-    for (QAction *action : languageGroup->actions())
+    for (QAction *action : m_languageGroup->actions())
         action->setChecked(action->data().toString() == code);
 }
 
 void CustomTitleBar::changeLanguage(QAction *action)
 {
     const QString code = action->data().toString();
-    if (code == currentLanguage)
+    if (code == m_currentLanguage)
         return;
 
-    const int unfinished = unfinishedTracks ? unfinishedTracks() : 0;
+    const int unfinished = m_unfinishedTracks ? m_unfinishedTracks() : 0;
     if (unfinished > 0) {
         const auto answer = QMessageBox::question(
             window(), tr("Change Language"),
@@ -206,11 +209,11 @@ void CustomTitleBar::changeLanguage(QAction *action)
                 .arg(unfinished),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes) {
-            checkLanguage(currentLanguage);
+            checkLanguage(m_currentLanguage);
             return;
         }
     }
-    currentLanguage = code;
+    m_currentLanguage = code;
 
     {
         // Flushed now: the new instance reads it while this one is still running.
@@ -218,7 +221,7 @@ void CustomTitleBar::changeLanguage(QAction *action)
         settings.setValue(SettingsStore::kLanguageKey, code);
         settings.sync();
     }
-    qDebug().noquote() << "CustomTitleBar: 保存语言设置 =" << code;
+    qCDebug(lcTitleBar).noquote() << "CustomTitleBar: 保存语言设置 =" << code;
 
     LinkManager::instance()->setLanguage(code);
     Q_EMIT languageChanged(code);
@@ -235,52 +238,52 @@ void CustomTitleBar::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    dragging = true;
-    dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
     event->accept();
 }
 
 void CustomTitleBar::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!dragging || !(event->buttons() & Qt::LeftButton))
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
         return;
     QWidget *top = window();
     const QPoint cursor = event->globalPosition().toPoint();
-    if (maximized) {
+    if (m_maximized) {
         // Back to the normal size with the cursor on the centre of its bar. The window
         // system applies the restore later, so the size is taken from the normal geometry
         // and set together with the place.
         const QRect normal = top->normalGeometry();
         Q_EMIT maximizeClicked();
-        restoringSize = normal.isValid() ? normal.size() : top->size();
-        dragOffset = QPoint(restoringSize.width() / 2, height() / 2);
-        top->resize(restoringSize);
-        top->move(cursor - dragOffset);
+        m_restoringSize = normal.isValid() ? normal.size() : top->size();
+        m_dragOffset = QPoint(m_restoringSize.width() / 2, height() / 2);
+        top->resize(m_restoringSize);
+        top->move(cursor - m_dragOffset);
         event->accept();
         return;
     }
-    top->move(cursor - dragOffset);
+    top->move(cursor - m_dragOffset);
     // Wayland ignores move(): the compositor runs the rest of the drag. Elsewhere a system
     // move started after a move() begins from a stale place and jumps.
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return event->accept();
     // Until the restored size has arrived, the compositor would keep the cursor where it
     // was on the maximised window.
-    if (restoringSize.isValid()) {
-        if (top->size() != restoringSize)
+    if (m_restoringSize.isValid()) {
+        if (top->size() != m_restoringSize)
             return event->accept();
-        restoringSize = QSize();
+        m_restoringSize = QSize();
     }
     QWindow *handle = top->windowHandle();
     if (handle && handle->startSystemMove())
-        dragging = false;
+        m_dragging = false;
     event->accept();
 }
 
 void CustomTitleBar::mouseReleaseEvent(QMouseEvent *event)
 {
-    dragging = false;
-    restoringSize = QSize();
+    m_dragging = false;
+    m_restoringSize = QSize();
     event->accept();
 }
 

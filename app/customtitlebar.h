@@ -58,19 +58,19 @@ private:
     void changeLanguage(QAction *action);
     void checkLanguage(const QString &code);
 
-    QLabel *logoLabel = nullptr;
-    QLabel *captionLabel = nullptr;
-    QPushButton *menuButton = nullptr;
-    QPushButton *minimizeButton = nullptr;
-    QPushButton *maximizeButton = nullptr;
-    QPushButton *closeButton = nullptr;
-    QMenu *mainMenu = nullptr;
-    QActionGroup *languageGroup = nullptr;
-    QString currentLanguage = QStringLiteral("en");
-    bool dragging = false;
-    QPoint dragOffset{0, 0};
-    bool maximized = false;
+    QLabel *m_logoLabel = nullptr;
+    QLabel *m_captionLabel = nullptr;
+    QPushButton *m_menuButton = nullptr;
+    QPushButton *m_minimizeButton = nullptr;
+    QPushButton *m_maximizeButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QMenu *m_mainMenu = nullptr;
+    QActionGroup *m_languageGroup = nullptr;
+    QString m_currentLanguage = QStringLiteral("en");
+    bool m_dragging = false;
+    QPoint m_dragOffset{0, 0};
+    bool m_maximized = false;
     // Set while a drag that restored a maximised window waits for the restored size.
-    QSize restoringSize;
-    std::function<int()> unfinishedTracks;
+    QSize m_restoringSize;
+    std::function<int()> m_unfinishedTracks;
 };

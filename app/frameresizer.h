@@ -23,6 +23,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *window = nullptr;
-    bool cursorSet = false;
+    QWidget *m_window = nullptr;
+    bool m_cursorSet = false;
 };

@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QTranslator>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "sonorift.startup")
 
 const QString kRule = QString(40, QLatin1Char('='));
 
@@ -61,18 +64,18 @@ LanguageChoice::Result LanguageChoice::choose(const QString &storedLanguage,
 bool LanguageChoice::install(QTranslator &translator, const QString &code)
 {
     const QString path = catalogPath(code);
-    qDebug().noquote() << "Loading translation file:" << path;
+    qCDebug(lcStartup).noquote() << "Loading translation file:" << path;
     if (!QFile::exists(path)) {
-        qWarning().noquote() << "✗ Translation file not found:" << path;
+        qCWarning(lcStartup).noquote() << "✗ Translation file not found:" << path;
         return false;
     }
     if (!translator.load(path)) {
-        qWarning().noquote() << "✗ Failed to load translation";
+        qCWarning(lcStartup).noquote() << "✗ Failed to load translation";
         return false;
     }
     QCoreApplication::installTranslator(&translator);
     languageInUse = code;
-    qDebug().noquote() << "✓ Translation loaded successfully:" << code;
+    qCDebug(lcStartup).noquote() << "✓ Translation loaded successfully:" << code;
     return true;
 }
 
@@ -87,29 +90,29 @@ bool LanguageChoice::installQtCatalogue(QTranslator &qtTranslator, const QString
 
 QString LanguageChoice::applyAtStartup(QTranslator &translator, QTranslator &qtTranslator)
 {
-    qDebug().noquote() << kRule;
-    qDebug().noquote() << "Cobaltwing - Language Initialization";
-    qDebug().noquote() << kRule;
+    qCDebug(lcStartup).noquote() << kRule;
+    qCDebug(lcStartup).noquote() << "Cobaltwing - Language Initialization";
+    qCDebug(lcStartup).noquote() << kRule;
 
     const QSettings settings = SettingsStore::open();
     const QString stored = settings.value(SettingsStore::kLanguageKey, QString()).toString();
-    qDebug().noquote() << "QSettings path:" << settings.fileName();
-    qDebug().noquote() << "User language from settings:" << stored;
+    qCDebug(lcStartup).noquote() << "QSettings path:" << settings.fileName();
+    qCDebug(lcStartup).noquote() << "User language from settings:" << stored;
 
     const Result choice = choose(stored, QLocale::system().name());
     for (const QString &line : choice.log)
-        qDebug().noquote() << line;
+        qCDebug(lcStartup).noquote() << line;
 
     QString code = choice.code;
     if (!install(translator, code) && code != QLatin1String("en")) {
         // Source texts are partly Chinese: without a catalogue the interface would mix two
         // languages.
-        qDebug().noquote() << "Falling back to English";
+        qCDebug(lcStartup).noquote() << "Falling back to English";
         code = QStringLiteral("en");
         install(translator, code);
     }
     installQtCatalogue(qtTranslator, code);
-    qDebug().noquote() << kRule;
+    qCDebug(lcStartup).noquote() << kRule;
     return code;
 }
 

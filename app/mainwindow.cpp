@@ -38,6 +38,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
@@ -54,6 +55,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMainWindow, "sonorift.mainwindow")
 
 const char kNavigationButtonStyle[] = R"(
 QToolButton {
@@ -155,30 +158,30 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::MainWindow(const MainWindowTimings &timings, QWidget *parent)
     : QMainWindow(parent)
-    , ui(new MainWindowForm)
-    , timings(timings)
-    , restartLauncher([](const QString &program, const QStringList &arguments) {
+    , m_ui(new MainWindowForm)
+    , m_timings(timings)
+    , m_restartLauncher([](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
     })
 {
-    queue = new DownloadQueue(timings.downloads, timings.conversions, this);
-    ui->setupUi(this);
+    m_queue = new DownloadQueue(timings.downloads, timings.conversions, this);
+    m_ui->setupUi(this);
 
     const QString navigationStyle = QLatin1String(kNavigationButtonStyle);
     for (QToolButton *button :
-         {ui->btnDownload, ui->btnDownloading, ui->btnDownloaded, ui->btnSettings})
+         {m_ui->btnDownload, m_ui->btnDownloading, m_ui->btnDownloaded, m_ui->btnSettings})
         button->setStyleSheet(navigationStyle);
-    ui->btnStartDownload->setStyleSheet(QLatin1String(kStartDownloadStyle));
+    m_ui->btnStartDownload->setStyleSheet(QLatin1String(kStartDownloadStyle));
 
     setUpFrame();
 
-    ui->editLinkInput->setLineWrapMode(QTextEdit::NoWrap);
-    ui->editLinkInput->setWordWrapMode(QTextOption::NoWrap);
-    ui->editLinkInput->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ui->editLinkInput->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ui->btnBrowsePath->setStyleSheet(QLatin1String(kBrowsePathStyle));
-    ui->editLinkInput->setStyleSheet(QLatin1String(kLinkInputStyle));
-    ui->editLinkInput->setPlaceholderText(
+    m_ui->editLinkInput->setLineWrapMode(QTextEdit::NoWrap);
+    m_ui->editLinkInput->setWordWrapMode(QTextOption::NoWrap);
+    m_ui->editLinkInput->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_ui->editLinkInput->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_ui->btnBrowsePath->setStyleSheet(QLatin1String(kBrowsePathStyle));
+    m_ui->editLinkInput->setStyleSheet(QLatin1String(kLinkInputStyle));
+    m_ui->editLinkInput->setPlaceholderText(
         tr("Paste Apple music link(s) here...") +
         QStringLiteral("\nhttps://music.apple.com/us/song/..."
                        "\nhttps://music.apple.com/us/playlist/..."
@@ -186,91 +189,92 @@ MainWindow::MainWindow(const MainWindowTimings &timings, QWidget *parent)
                        "\nhttps://music.apple.com/us/artist/..."));
 
     createEmptyState();
-    ui->stackedWidget->setCurrentWidget(ui->homepage);
+    m_ui->stackedWidget->setCurrentWidget(m_ui->homepage);
     setWindowIcon(QIcon(ResourcePaths::logoIcon()));
 
-    parser = new AppleMusicParser(timings.catalog, this);
-    tokenManager = new AppleMusicTokenManager(timings.tokens, this);
-    connect(tokenManager, &AppleMusicTokenManager::tokenReady, this, &MainWindow::onTokenReady);
-    tokenManager->fetchToken();
+    m_parser = new AppleMusicParser(timings.catalog, this);
+    m_tokenManager = new AppleMusicTokenManager(timings.tokens, this);
+    connect(m_tokenManager, &AppleMusicTokenManager::tokenReady, this, &MainWindow::onTokenReady);
+    m_tokenManager->fetchToken();
 
-    ui->editSavePath->setText(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+    m_ui->editSavePath->setText(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
     // Work folders of a run that crashed or was killed; never one a running instance uses.
     WorkFolder::removeAbandoned(outputDirectory());
-    ui->editSavePath->setPlaceholderText(tr("Select output folder..."));
+    m_ui->editSavePath->setPlaceholderText(tr("Select output folder..."));
     // The Browse button sits on the field's right end: its text stops short of it, so the
     // end of a long path stays in view.
-    const int underButton = ui->editSavePath->geometry().right() - ui->btnBrowsePath->x() + 1;
+    const int underButton = m_ui->editSavePath->geometry().right() - m_ui->btnBrowsePath->x() + 1;
     if (underButton > 0)
-        ui->editSavePath->setTextMargins(0, 0, underButton + 8, 0);
+        m_ui->editSavePath->setTextMargins(0, 0, underButton + 8, 0);
 
-    navigationGroup = new QButtonGroup(this);
-    navigationGroup->setExclusive(true);
+    m_navigationGroup = new QButtonGroup(this);
+    m_navigationGroup->setExclusive(true);
     for (QToolButton *button :
-         {ui->btnDownload, ui->btnDownloading, ui->btnDownloaded, ui->btnSettings}) {
+         {m_ui->btnDownload, m_ui->btnDownloading, m_ui->btnDownloaded, m_ui->btnSettings}) {
         button->setCheckable(true);
-        navigationGroup->addButton(button);
+        m_navigationGroup->addButton(button);
     }
-    ui->btnDownload->setChecked(true);
-    connect(ui->btnDownload, &QToolButton::clicked, this, &MainWindow::on_btnDownload_clicked);
-    connect(ui->btnDownloading, &QToolButton::clicked, this,
+    m_ui->btnDownload->setChecked(true);
+    connect(m_ui->btnDownload, &QToolButton::clicked, this, &MainWindow::on_btnDownload_clicked);
+    connect(m_ui->btnDownloading, &QToolButton::clicked, this,
             &MainWindow::on_btnDownloading_clicked);
-    connect(ui->btnDownloaded, &QToolButton::clicked, this, &MainWindow::on_btnDownloaded_clicked);
-    connect(ui->btnSettings, &QToolButton::clicked, this, &MainWindow::on_btnSettings_clicked);
+    connect(m_ui->btnDownloaded, &QToolButton::clicked, this,
+            &MainWindow::on_btnDownloaded_clicked);
+    connect(m_ui->btnSettings, &QToolButton::clicked, this, &MainWindow::on_btnSettings_clicked);
 
     // The first use of the link catalogue creates and loads it.
     connect(LinkManager::instance(), &LinkManager::languageChanged, this,
             &MainWindow::onLanguageChanged);
 
-    trackList = new TrackListWidget(this);
-    ui->scrollArea->setWidget(trackList); // deletes the form's placeholder contents
-    ui->downloadListContents = nullptr;
-    ui->verticalLayout_2 = nullptr;
-    ui->scrollArea->setWidgetResizable(true);
-    ui->scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ui->scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(trackList, &TrackListWidget::loadingMoreData, this, [this] {
-        qDebug().noquote() << "📥 正在加载更多数据...";
+    m_trackList = new TrackListWidget(this);
+    m_ui->scrollArea->setWidget(m_trackList); // deletes the form's placeholder contents
+    m_ui->downloadListContents = nullptr;
+    m_ui->verticalLayout_2 = nullptr;
+    m_ui->scrollArea->setWidgetResizable(true);
+    m_ui->scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_ui->scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_trackList, &TrackListWidget::loadingMoreData, this, [this] {
+        qCDebug(lcMainWindow).noquote() << "📥 正在加载更多数据...";
         updateDownloadedStatus();
     });
-    connect(trackList, &TrackListWidget::allDataLoaded, this, [this] {
-        qDebug().noquote() << "✅ 所有数据已加载完成";
+    connect(m_trackList, &TrackListWidget::allDataLoaded, this, [this] {
+        qCDebug(lcMainWindow).noquote() << "✅ 所有数据已加载完成";
         updateDownloadedStatus();
     });
     const auto onSelectAll = [this](int state) {
         const bool checked = state == Qt::Checked;
-        qDebug().noquote() << "🔄 全选状态改变:" << checked;
-        trackList->setAllChecked(checked);
+        qCDebug(lcMainWindow).noquote() << "🔄 全选状态改变:" << checked;
+        m_trackList->setAllChecked(checked);
     };
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
     connect(ui->checkBoxSelectAll, &QCheckBox::checkStateChanged, this,
             [onSelectAll](Qt::CheckState state) { onSelectAll(state); });
 #else
-    connect(ui->checkBoxSelectAll, &QCheckBox::stateChanged, this, onSelectAll);
+    connect(m_ui->checkBoxSelectAll, &QCheckBox::stateChanged, this, onSelectAll);
 #endif
-    connect(ui->btnClearAll, &QPushButton::clicked, this, &MainWindow::deleteSelectedItems);
-    connect(trackList, &TrackListWidget::trackRemoved, this, &MainWindow::forgetDownloaded);
+    connect(m_ui->btnClearAll, &QPushButton::clicked, this, &MainWindow::deleteSelectedItems);
+    connect(m_trackList, &TrackListWidget::trackRemoved, this, &MainWindow::forgetDownloaded);
 
-    QWidget *trackList = ui->widgetTrackList;
+    QWidget *trackList = m_ui->widgetTrackList;
     if (!trackList->layout())
         new QVBoxLayout(trackList);
-    ui->scrollTrackList->setWidgetResizable(true);
-    ui->scrollTrackList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_ui->scrollTrackList->setWidgetResizable(true);
+    m_ui->scrollTrackList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     trackList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     // Scoped by selector: an unscoped rule would also override the colours that the
     // window's style sheet gives to the pages' children.
     trackList->setStyleSheet(
         QStringLiteral("QWidget#widgetTrackList { background: transparent; }"));
-    ui->scrollTrackList->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    ui->stackedWidget->setStyleSheet(
+    m_ui->scrollTrackList->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_ui->stackedWidget->setStyleSheet(
         QStringLiteral("QStackedWidget#stackedWidget { background: transparent; }"));
-    ui->scrollTrackList->setStyleSheet(
+    m_ui->scrollTrackList->setStyleSheet(
         QStringLiteral("QScrollArea#scrollTrackList { background: transparent; border: none; }"));
 
     TrackInfo::registerMetaType();
 
-    updater = new YtDlpUpdater(timings.updates, this);
-    connect(updater, &YtDlpUpdater::updateStarted, this, &MainWindow::showUpdateDialog);
+    m_updater = new YtDlpUpdater(timings.updates, this);
+    connect(m_updater, &YtDlpUpdater::updateStarted, this, &MainWindow::showUpdateDialog);
     // The check runs yt-dlp for its version, a start-up that would compete with the first
     // frame: it starts once that frame is painted (paintEvent). A window that is not shown by
     // the first turn of the event loop starts it then, one shown but never painted (started
@@ -282,88 +286,89 @@ MainWindow::MainWindow(const MainWindowTimings &timings, QWidget *parent)
             QTimer::singleShot(kFirstFrameWaitMs, this, &MainWindow::startUpdateCheck);
     });
 
-    queue->setFolderSource([this] { return outputDirectory(); });
-    connect(queue, &DownloadQueue::trackStarted, this, &MainWindow::onTrackStarted);
-    connect(queue, &DownloadQueue::trackProgress, this, [this](int index, int percent) {
-        if (TrackItemWidget *row = downloadRows.value(index))
+    m_queue->setFolderSource([this] { return outputDirectory(); });
+    connect(m_queue, &DownloadQueue::trackStarted, this, &MainWindow::onTrackStarted);
+    connect(m_queue, &DownloadQueue::trackProgress, this, [this](int index, int percent) {
+        if (TrackItemWidget *row = m_downloadRows.value(index))
             row->setProgress(percent);
     });
-    connect(queue, &DownloadQueue::trackFinished, this, &MainWindow::onTrackFinished);
-    connect(queue, &DownloadQueue::batchFinished, this, &MainWindow::onBatchFinished);
-    rowMaker = new QTimer(this);
-    rowMaker->setInterval(0);
-    connect(rowMaker, &QTimer::timeout, this, [this] { makeRows(kRowsPerTurn); });
+    connect(m_queue, &DownloadQueue::trackFinished, this, &MainWindow::onTrackFinished);
+    connect(m_queue, &DownloadQueue::batchFinished, this, &MainWindow::onBatchFinished);
+    m_rowMaker = new QTimer(this);
+    m_rowMaker->setInterval(0);
+    connect(m_rowMaker, &QTimer::timeout, this, [this] { makeRows(kRowsPerTurn); });
 
-    connect(ui->btnStartDownload, &QPushButton::clicked, this, &MainWindow::onStartDownloadClicked);
-    connect(ui->btnBrowsePath, &QPushButton::clicked, this, &MainWindow::onBrowsePathClicked);
+    connect(m_ui->btnStartDownload, &QPushButton::clicked, this,
+            &MainWindow::onStartDownloadClicked);
+    connect(m_ui->btnBrowsePath, &QPushButton::clicked, this, &MainWindow::onBrowsePathClicked);
 
     setMinimumSize(1000, 680);
     resize(1000, 680);
-    qDebug().noquote() << "MainWindow 初始化完成（带自定义标题栏）";
+    qCDebug(lcMainWindow).noquote() << "MainWindow 初始化完成（带自定义标题栏）";
 }
 
 MainWindow::~MainWindow()
 {
-    delete ui;
+    delete m_ui;
 }
 
 void MainWindow::onTokenReady(const QString &token)
 {
-    appleMusicToken = token;
-    parser->setToken(token);
-    qDebug().noquote() << "[MainWindow] Apple Music token ready";
+    m_appleMusicToken = token;
+    m_parser->setToken(token);
+    qCDebug(lcMainWindow).noquote() << "[MainWindow] Apple Music token ready";
 }
 
 void MainWindow::on_btnDownload_clicked()
 {
-    ui->stackedWidget->setCurrentWidget(ui->homepage);
+    m_ui->stackedWidget->setCurrentWidget(m_ui->homepage);
 }
 
 void MainWindow::on_btnDownloading_clicked()
 {
-    ui->stackedWidget->setCurrentWidget(ui->downloadingpage);
+    m_ui->stackedWidget->setCurrentWidget(m_ui->downloadingpage);
 }
 
 void MainWindow::on_btnDownloaded_clicked()
 {
-    ui->stackedWidget->setCurrentWidget(ui->downloadedpage);
+    m_ui->stackedWidget->setCurrentWidget(m_ui->downloadedpage);
     refreshDownloadedList();
 }
 
 QString MainWindow::outputDirectory() const
 {
-    const QString chosen = ui->editSavePath->text();
+    const QString chosen = m_ui->editSavePath->text();
     return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MusicLocation)
                             : chosen;
 }
 
 void MainWindow::refreshDownloadedList()
 {
-    if (refreshingDownloaded) {
-        qDebug().noquote() << "⏭️ 跳过重复刷新";
+    if (m_refreshingDownloaded) {
+        qCDebug(lcMainWindow).noquote() << "⏭️ 跳过重复刷新";
         return;
     }
-    refreshingDownloaded = true;
-    trackList->clearList();
+    m_refreshingDownloaded = true;
+    m_trackList->clearList();
 
     const QString saveDir = outputDirectory();
     QList<TrackRowData> records;
-    records.reserve(downloadedTracks.size());
-    for (const DownloadedTrack &track : std::as_const(downloadedTracks)) {
+    records.reserve(m_downloadedTracks.size());
+    for (const DownloadedTrack &track : std::as_const(m_downloadedTracks)) {
         records.append(TrackRowData::fromDownloaded(track, saveDir));
     }
-    trackList->setDataSource(records);
-    qDebug().noquote() << "🔄 刷新下载列表，共" << records.size() << "项";
-    QTimer::singleShot(100, this, [this] { refreshingDownloaded = false; });
+    m_trackList->setDataSource(records);
+    qCDebug(lcMainWindow).noquote() << "🔄 刷新下载列表，共" << records.size() << "项";
+    QTimer::singleShot(100, this, [this] { m_refreshingDownloaded = false; });
 }
 
 void MainWindow::forgetDownloaded(const QString &filePath)
 {
     // A row the user removed, by its trash button or by Clear All, is not listed again; a
     // later download under the same path is a new record and is.
-    for (int i = 0; i < downloadedTracks.size(); ++i) {
-        if (downloadedTracks.at(i).filePath == filePath) {
-            downloadedTracks.removeAt(i);
+    for (int i = 0; i < m_downloadedTracks.size(); ++i) {
+        if (m_downloadedTracks.at(i).filePath == filePath) {
+            m_downloadedTracks.removeAt(i);
             return;
         }
     }
@@ -371,19 +376,19 @@ void MainWindow::forgetDownloaded(const QString &filePath)
 
 void MainWindow::recordDownloaded(const DownloadedTrack &track)
 {
-    downloadedTracks.append(track);
+    m_downloadedTracks.append(track);
     addDownloadedItem(track);
 }
 
 void MainWindow::addDownloadedItem(const DownloadedTrack &track)
 {
-    trackList->appendTrack(TrackRowData::fromDownloaded(track, outputDirectory()));
-    qDebug().noquote() << "✅ 添加下载完成项到列表:" << track.title;
+    m_trackList->appendTrack(TrackRowData::fromDownloaded(track, outputDirectory()));
+    qCDebug(lcMainWindow).noquote() << "✅ 添加下载完成项到列表:" << track.title;
 }
 
 void MainWindow::deleteSelectedItems()
 {
-    const int selected = trackList->selectedCount();
+    const int selected = m_trackList->selectedCount();
     if (selected == 0) {
         QMessageBox::information(this, tr("Notice"), tr("请至少选择一项！"), QMessageBox::Ok);
         return;
@@ -395,40 +400,40 @@ void MainWindow::deleteSelectedItems()
         return;
 
     // Each removal also drops the record from the history (forgetDownloaded).
-    const int removed = trackList->removeSelected();
+    const int removed = m_trackList->removeSelected();
     updateDownloadedStatus();
-    ui->checkBoxSelectAll->setChecked(false);
-    qDebug().noquote() << "🗑️ 已删除" << removed << "个选中项";
+    m_ui->checkBoxSelectAll->setChecked(false);
+    qCDebug(lcMainWindow).noquote() << "🗑️ 已删除" << removed << "个选中项";
 }
 
 QString MainWindow::updateDownloadedStatus()
 {
     const QString summary = tr("总共: %1 | 已加载: %2 | 已选: %3")
-                                .arg(trackList->totalCount())
-                                .arg(trackList->loadedCount())
-                                .arg(trackList->selectedCount());
-    qDebug().noquote() << summary;
+                                .arg(m_trackList->totalCount())
+                                .arg(m_trackList->loadedCount())
+                                .arg(m_trackList->selectedCount());
+    qCDebug(lcMainWindow).noquote() << summary;
     return summary;
 }
 
 void MainWindow::on_btnSettings_clicked()
 {
-    SettingsDialog dialog(queue->limit(), this);
+    SettingsDialog dialog(m_queue->limit(), this);
     const int result = dialog.exec();
     // Settings is a dialog, not a page: the sidebar goes back to the page that shows.
     highlightShownPage();
     if (result != QDialog::Accepted)
         return;
-    queue->setLimit(dialog.maxConcurrent());
-    qDebug().noquote() << "✅ 设置已更新为:" << queue->limit();
+    m_queue->setLimit(dialog.maxConcurrent());
+    qCDebug(lcMainWindow).noquote() << "✅ 设置已更新为:" << m_queue->limit();
 }
 
 void MainWindow::highlightShownPage()
 {
-    QWidget *page = ui->stackedWidget->currentWidget();
-    QToolButton *button = page == ui->downloadingpage  ? ui->btnDownloading
-                          : page == ui->downloadedpage ? ui->btnDownloaded
-                                                       : ui->btnDownload;
+    QWidget *page = m_ui->stackedWidget->currentWidget();
+    QToolButton *button = page == m_ui->downloadingpage  ? m_ui->btnDownloading
+                          : page == m_ui->downloadedpage ? m_ui->btnDownloaded
+                                                         : m_ui->btnDownload;
     button->setChecked(true);
 }
 
@@ -437,7 +442,7 @@ void MainWindow::onBrowsePathClicked()
     const QString folder = QFileDialog::getExistingDirectory(this, tr("选择保存路径"), QString(),
                                                              QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty())
-        ui->editSavePath->setText(folder);
+        m_ui->editSavePath->setText(folder);
 }
 
 void MainWindow::onStartDownloadClicked()
@@ -450,29 +455,29 @@ void MainWindow::onStartDownloadClicked()
                                     "current batch has started."));
         return;
     }
-    const QString links = ui->editLinkInput->toPlainText().trimmed();
-    const QString path = ui->editSavePath->text().trimmed();
+    const QString links = m_ui->editLinkInput->toPlainText().trimmed();
+    const QString path = m_ui->editSavePath->text().trimmed();
     if (links.isEmpty()) {
         QMessageBox::warning(this, tr("Attention"), tr("请输入歌曲或播放列表 URL！"),
                              QMessageBox::Ok);
-        ui->editLinkInput->setFocus();
+        m_ui->editLinkInput->setFocus();
         return;
     }
     if (path.isEmpty()) {
         QMessageBox::warning(this, tr("Attention"), tr("请选择保存位置！"), QMessageBox::Ok);
-        ui->editSavePath->setFocus();
+        m_ui->editSavePath->setFocus();
         return;
     }
 
     // A new batch replaces the running one once its links are resolved; ask first, as
     // closing does.
     const QPointer<MainWindow> self(this);
-    if (queue->isRunning()) {
+    if (m_queue->isRunning()) {
         const auto answer = QMessageBox::question(
             this, tr("Downloads in Progress"),
             tr("Tracks still converting or waiting: %1.\n\nStart the new batch anyway? They "
                "will be cancelled when it starts.")
-                .arg(queue->unfinishedCount()),
+                .arg(m_queue->unfinishedCount()),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (!self || answer != QMessageBox::Yes)
             return;
@@ -485,14 +490,14 @@ void MainWindow::onStartDownloadClicked()
     if (!self || !dialog)
         return;
     if (result == QDialog::Accepted) {
-        outputFormat = dialog->selectedFormat();
-        audioQuality = dialog->selectedQuality();
+        m_outputFormat = dialog->selectedFormat();
+        m_audioQuality = dialog->selectedQuality();
     }
     delete dialog;
     if (result != QDialog::Accepted)
         return;
-    qDebug().noquote() << "📀 输出格式:" << outputFormat;
-    qDebug().noquote() << "🎚️ 音频质量:" << audioQuality;
+    qCDebug(lcMainWindow).noquote() << "📀 输出格式:" << m_outputFormat;
+    qCDebug(lcMainWindow).noquote() << "🎚️ 音频质量:" << m_audioQuality;
     processLinks(links);
 }
 
@@ -503,7 +508,7 @@ QStringList MainWindow::extractAppleMusicUrls(const QString &text)
 
 bool MainWindow::isParsing() const
 {
-    return linkBatch && linkBatch->isActive();
+    return m_linkBatch && m_linkBatch->isActive();
 }
 
 void MainWindow::processLinks(const QString &text)
@@ -515,17 +520,17 @@ void MainWindow::processLinks(const QString &text)
         return;
     }
     const int count = entries.size();
-    qDebug().noquote() << "找到" << count << "个有效的Spotify URL";
+    qCDebug(lcMainWindow).noquote() << "找到" << count << "个有效的Spotify URL";
 
-    auto *batch = new LinkBatch(parser, tokenManager, this);
-    linkBatch = batch;
+    auto *batch = new LinkBatch(m_parser, m_tokenManager, this);
+    m_linkBatch = batch;
     connect(batch, &LinkBatch::tokenAttempt, this, &MainWindow::showTokenProgress);
     connect(batch, &LinkBatch::linkStarted, this, &MainWindow::updateParsingProgress);
 
-    ui->stackedWidget->setCurrentWidget(ui->downloadingpage);
-    ui->btnDownloading->setChecked(true);
+    m_ui->stackedWidget->setCurrentWidget(m_ui->downloadingpage);
+    m_ui->btnDownloading->setChecked(true);
     showParsingStatus(true, count);
-    parsedTracks.clear();
+    m_parsedTracks.clear();
 
     // Waits in nested event loops; the window may be closed or deleted meanwhile, which
     // the batch survives (see LinkBatch).
@@ -534,23 +539,23 @@ void MainWindow::processLinks(const QString &text)
     if (!self)
         return;
     showParsingStatus(false, 0);
-    if (!linkBatch) { // deleted by a handler meanwhile
+    if (!m_linkBatch) { // deleted by a handler meanwhile
         updateEmptyState();
         return;
     }
-    linkBatch = nullptr;
+    m_linkBatch = nullptr;
     batch->deleteLater();
     if (outcome == LinkBatch::Outcome::Aborted) {
-        qDebug().noquote() << "⏹️ 窗口已关闭，不再开始下载";
+        qCDebug(lcMainWindow).noquote() << "⏹️ 窗口已关闭，不再开始下载";
         updateEmptyState();
         return;
     }
 
     if (outcome == LinkBatch::Outcome::Resolved) {
-        parsedTracks = batch->tracks();
-        qDebug().noquote() << "✅ 解析完成！共解析到" << parsedTracks.size() << "首歌曲，来自"
-                           << count << "个URL";
-        qDebug().noquote() << "🚀 开始下载流程...";
+        m_parsedTracks = batch->tracks();
+        qCDebug(lcMainWindow).noquote() << "✅ 解析完成！共解析到" << m_parsedTracks.size()
+                                        << "首歌曲，来自" << count << "个URL";
+        qCDebug(lcMainWindow).noquote() << "🚀 开始下载流程...";
         startDownloadQueue();
         return;
     }
@@ -560,8 +565,8 @@ void MainWindow::processLinks(const QString &text)
 
 void MainWindow::reportUnresolvedBatch(const LinkBatch &batch)
 {
-    ui->stackedWidget->setCurrentWidget(ui->homepage);
-    ui->btnDownload->setChecked(true);
+    m_ui->stackedWidget->setCurrentWidget(m_ui->homepage);
+    m_ui->btnDownload->setChecked(true);
     switch (batch.outcome()) {
     case LinkBatch::Outcome::NoTokenEndpoint:
         QMessageBox::warning(
@@ -593,9 +598,9 @@ void MainWindow::reportUnresolvedBatch(const LinkBatch &batch)
 
 void MainWindow::showTokenProgress(int attempt, int maxAttempts)
 {
-    if (!parsingStatusLabel || !parsingStatusLabel->isVisible())
+    if (!m_parsingStatusLabel || !m_parsingStatusLabel->isVisible())
         return;
-    parsingStatusLabel->setText(parsingCardText(
+    m_parsingStatusLabel->setText(parsingCardText(
         tr("Connecting to the catalogue service"),
         tr("Getting access to the catalogue, attempt %1 of %2...").arg(attempt).arg(maxAttempts),
         false));
@@ -619,26 +624,26 @@ QString MainWindow::parsingCardText(const QString &heading, const QString &line,
 void MainWindow::showParsingStatus(bool visible, int linkCount)
 {
     if (!visible) {
-        if (parsingStatusLabel) {
-            parsingStatusLabel->hide();
-            if (auto *bar = parsingStatusLabel->findChild<QProgressBar *>(
+        if (m_parsingStatusLabel) {
+            m_parsingStatusLabel->hide();
+            if (auto *bar = m_parsingStatusLabel->findChild<QProgressBar *>(
                     QStringLiteral("parseProgressBar")))
                 bar->hide();
         }
         return;
     }
-    if (!parsingStatusLabel) {
-        parsingStatusLabel = new QLabel(ui->downloadingpage);
-        parsingStatusLabel->setObjectName(QStringLiteral("parsingStatusInDownloadingPage"));
-        parsingStatusLabel->setAlignment(Qt::AlignCenter);
-        parsingStatusLabel->setWordWrap(true);
-        parsingStatusLabel->setStyleSheet(QStringLiteral(
+    if (!m_parsingStatusLabel) {
+        m_parsingStatusLabel = new QLabel(m_ui->downloadingpage);
+        m_parsingStatusLabel->setObjectName(QStringLiteral("parsingStatusInDownloadingPage"));
+        m_parsingStatusLabel->setAlignment(Qt::AlignCenter);
+        m_parsingStatusLabel->setWordWrap(true);
+        m_parsingStatusLabel->setStyleSheet(QStringLiteral(
             "QLabel#parsingStatusInDownloadingPage { background: #ffffff; border-radius: 16px; "
             "border: 1px solid #e1e8ed; padding: 50px 40px; }"));
     }
-    auto *bar = parsingStatusLabel->findChild<QProgressBar *>(QStringLiteral("parseProgressBar"));
+    auto *bar = m_parsingStatusLabel->findChild<QProgressBar *>(QStringLiteral("parseProgressBar"));
     if (!bar) {
-        bar = new QProgressBar(parsingStatusLabel);
+        bar = new QProgressBar(m_parsingStatusLabel);
         bar->setObjectName(QStringLiteral("parseProgressBar"));
         bar->setRange(0, 100);
         bar->setValue(0);
@@ -651,23 +656,23 @@ void MainWindow::showParsingStatus(bool visible, int linkCount)
             "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
             "stop:0 #4f46e5, stop:1 #7c3aed); border-radius: 10px; }"));
     }
-    parsingStatusLabel->setTextFormat(Qt::RichText);
-    parsingStatusLabel->setText(
+    m_parsingStatusLabel->setTextFormat(Qt::RichText);
+    m_parsingStatusLabel->setText(
         parsingCardText(tr("正在解析 URL"), tr("正在分析 %1 个音乐源").arg(linkCount), false));
-    parsingStatusLabel->show();
-    parsingStatusLabel->raise();
-    const int w = ui->downloadingpage->width();
-    const int h = ui->downloadingpage->height();
-    parsingStatusLabel->setGeometry(w / 2 - 280, h / 2 - 200, 560, 280);
+    m_parsingStatusLabel->show();
+    m_parsingStatusLabel->raise();
+    const int w = m_ui->downloadingpage->width();
+    const int h = m_ui->downloadingpage->height();
+    m_parsingStatusLabel->setGeometry(w / 2 - 280, h / 2 - 200, 560, 280);
     bar->setGeometry(100, 210, 360, 20);
     bar->show();
-    emptyStateLabel->hide();
-    emptyIconLabel->hide();
+    m_emptyStateLabel->hide();
+    m_emptyIconLabel->hide();
 }
 
 void MainWindow::updateParsingProgress(int current, int total, const QString &entry)
 {
-    if (!parsingStatusLabel || !parsingStatusLabel->isVisible())
+    if (!m_parsingStatusLabel || !m_parsingStatusLabel->isVisible())
         return;
     QString shown = entry;
     if (shown.size() > 55)
@@ -675,33 +680,33 @@ void MainWindow::updateParsingProgress(int current, int total, const QString &en
     if (shown.startsWith(QStringLiteral("• ")))
         shown = shown.mid(2);
     const int percent = current * 100 / total;
-    parsingStatusLabel->setText(
+    m_parsingStatusLabel->setText(
         parsingCardText(tr("正在解析 URL %1/%2").arg(current).arg(total), shown, true));
     if (auto *bar =
-            parsingStatusLabel->findChild<QProgressBar *>(QStringLiteral("parseProgressBar")))
+            m_parsingStatusLabel->findChild<QProgressBar *>(QStringLiteral("parseProgressBar")))
         bar->setValue(percent);
     QCoreApplication::processEvents();
 }
 
 void MainWindow::clearConvertingPage()
 {
-    if (rowMaker)
-        rowMaker->stop();
-    QLayout *layout = ui->widgetTrackList->layout();
+    if (m_rowMaker)
+        m_rowMaker->stop();
+    QLayout *layout = m_ui->widgetTrackList->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
         delete item;
     }
-    batchSummaryLabel = nullptr;
-    downloadRows.clear();
-    rowsMade = 0;
+    m_batchSummaryLabel = nullptr;
+    m_downloadRows.clear();
+    m_rowsMade = 0;
 }
 
 QList<TrackItemWidget *> MainWindow::convertingRows() const
 {
     QList<TrackItemWidget *> rows;
-    for (TrackItemWidget *row : downloadRows)
+    for (TrackItemWidget *row : m_downloadRows)
         if (row)
             rows.append(row);
     return rows;
@@ -709,70 +714,70 @@ QList<TrackItemWidget *> MainWindow::convertingRows() const
 
 void MainWindow::startDownloadQueue()
 {
-    if (parsingStatusLabel)
-        parsingStatusLabel->hide();
-    ui->downloadingpage->setStyleSheet(QLatin1String(kConvertingPageStyle));
-    ui->scrollTrackList->setStyleSheet(QLatin1String(kTrackScrollStyle));
-    ui->widgetTrackList->setStyleSheet(
+    if (m_parsingStatusLabel)
+        m_parsingStatusLabel->hide();
+    m_ui->downloadingpage->setStyleSheet(QLatin1String(kConvertingPageStyle));
+    m_ui->scrollTrackList->setStyleSheet(QLatin1String(kTrackScrollStyle));
+    m_ui->widgetTrackList->setStyleSheet(
         QStringLiteral("QWidget#widgetTrackList { background: transparent; }"));
-    ui->scrollTrackList->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_ui->scrollTrackList->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
 
-    auto *layout = qobject_cast<QVBoxLayout *>(ui->widgetTrackList->layout());
+    auto *layout = qobject_cast<QVBoxLayout *>(m_ui->widgetTrackList->layout());
     if (!layout)
-        layout = new QVBoxLayout(ui->widgetTrackList);
+        layout = new QVBoxLayout(m_ui->widgetTrackList);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     // The rows of an earlier batch go, and its jobs end with the new start below.
     clearConvertingPage();
     layout->addStretch();
-    downloadRows = QList<TrackItemWidget *>(parsedTracks.size(), nullptr);
+    m_downloadRows = QList<TrackItemWidget *>(m_parsedTracks.size(), nullptr);
 
     // The first rows at once, so the running tracks show; a big batch gets the rest a few
     // at a time, so the window keeps painting.
     makeRows(kRowsAtOnce);
-    queue->start(parsedTracks, outputFormat, audioQuality);
+    m_queue->start(m_parsedTracks, m_outputFormat, m_audioQuality);
     updateEmptyState();
-    if (rowsMade < downloadRows.size())
-        rowMaker->start();
+    if (m_rowsMade < m_downloadRows.size())
+        m_rowMaker->start();
 }
 
 void MainWindow::makeRows(int count)
 {
-    auto *layout = qobject_cast<QVBoxLayout *>(ui->widgetTrackList->layout());
-    const bool started = queue->size() == downloadRows.size();
-    for (; count > 0 && rowsMade < downloadRows.size(); ++rowsMade) {
-        const int index = rowsMade;
-        const TrackInfo &track = parsedTracks.at(index);
+    auto *layout = qobject_cast<QVBoxLayout *>(m_ui->widgetTrackList->layout());
+    const bool started = m_queue->size() == m_downloadRows.size();
+    for (; count > 0 && m_rowsMade < m_downloadRows.size(); ++m_rowsMade) {
+        const int index = m_rowsMade;
+        const TrackInfo &track = m_parsedTracks.at(index);
         QString status = tr("Waiting to download...");
-        if (started && queue->hasStarted(index)) {
-            const ProcessRunner::Outcome outcome = queue->outcome(index);
+        if (started && m_queue->hasStarted(index)) {
+            const ProcessRunner::Outcome outcome = m_queue->outcome(index);
             if (ProcessRunner::succeeded(outcome))
                 continue; // finished before its row was made
             if (outcome != ProcessRunner::Outcome::Running)
-                status = queue->reason(index);
+                status = m_queue->reason(index);
             else
                 status = tr("Downloading...");
         }
-        auto *row = new TrackItemWidget(track, timings.rows, ui->widgetTrackList);
+        auto *row = new TrackItemWidget(track, m_timings.rows, m_ui->widgetTrackList);
         row->setTitle(track.title);
         row->setArtist(track.artist);
         row->setCover(track.coverUrl);
         row->setProgress(0);
         row->setStatus(status);
-        if (started && queue->hasStarted(index) &&
-            queue->outcome(index) != ProcessRunner::Outcome::Running)
+        if (started && m_queue->hasStarted(index) &&
+            m_queue->outcome(index) != ProcessRunner::Outcome::Running)
             row->setProgressVisible(false);
         layout->insertWidget(layout->count() - 1, row);
-        downloadRows[index] = row;
+        m_downloadRows[index] = row;
         --count;
     }
-    if (rowsMade >= downloadRows.size() && rowMaker)
-        rowMaker->stop();
+    if (m_rowsMade >= m_downloadRows.size() && m_rowMaker)
+        m_rowMaker->stop();
 }
 
 void MainWindow::onTrackStarted(int index)
 {
-    if (TrackItemWidget *row = downloadRows.value(index)) {
+    if (TrackItemWidget *row = m_downloadRows.value(index)) {
         row->setStatus(tr("Downloading..."));
         row->setProgressVisible(true);
     }
@@ -781,15 +786,16 @@ void MainWindow::onTrackStarted(int index)
 void MainWindow::onTrackFinished(int index, ProcessRunner::Outcome outcome, const QString &reason,
                                  const QString &filePath)
 {
-    const TrackInfo &track = queue->track(index);
-    TrackItemWidget *row = downloadRows.value(index);
+    const TrackInfo &track = m_queue->track(index);
+    TrackItemWidget *row = m_downloadRows.value(index);
     if (ProcessRunner::succeeded(outcome)) {
         if (row) {
             row->setStatus(tr("Download completed"));
             row->deleteLater();
-            downloadRows[index] = nullptr;
+            m_downloadRows[index] = nullptr;
         }
-        qDebug().noquote() << "[Download finished] file exists:" << QFileInfo::exists(filePath);
+        qCDebug(lcMainWindow).noquote()
+            << "[Download finished] file exists:" << QFileInfo::exists(filePath);
         recordDownloaded(
             {track.title, track.artist, track.album, track.duration, track.coverUrl, filePath});
     } else if (row) {
@@ -808,42 +814,42 @@ void MainWindow::onBatchFinished(const DownloadQueue::Summary &summary)
         // The links of a new batch are being resolved on the Converting page: stay there.
         if (isParsing())
             return;
-        ui->stackedWidget->setCurrentWidget(ui->downloadedpage);
-        ui->btnDownloaded->setChecked(true);
+        m_ui->stackedWidget->setCurrentWidget(m_ui->downloadedpage);
+        m_ui->btnDownloaded->setChecked(true);
         return;
     }
     // The failed rows stay, with their reasons, until the next batch; the summary heads them.
-    if (rowMaker->isActive()) {
-        rowMaker->stop();
-        makeRows(int(downloadRows.size()));
+    if (m_rowMaker->isActive()) {
+        m_rowMaker->stop();
+        makeRows(int(m_downloadRows.size()));
     }
-    auto *layout = qobject_cast<QVBoxLayout *>(ui->widgetTrackList->layout());
-    batchSummaryLabel = new QLabel(tr("%1 of %2 tracks converted; %3 failed")
-                                       .arg(summary.converted)
-                                       .arg(summary.total)
-                                       .arg(summary.failed),
-                                   ui->widgetTrackList);
-    batchSummaryLabel->setObjectName(QStringLiteral("batchSummaryLabel"));
-    batchSummaryLabel->setWordWrap(true);
-    batchSummaryLabel->setStyleSheet(QStringLiteral(
+    auto *layout = qobject_cast<QVBoxLayout *>(m_ui->widgetTrackList->layout());
+    m_batchSummaryLabel = new QLabel(tr("%1 of %2 tracks converted; %3 failed")
+                                         .arg(summary.converted)
+                                         .arg(summary.total)
+                                         .arg(summary.failed),
+                                     m_ui->widgetTrackList);
+    m_batchSummaryLabel->setObjectName(QStringLiteral("batchSummaryLabel"));
+    m_batchSummaryLabel->setWordWrap(true);
+    m_batchSummaryLabel->setStyleSheet(QStringLiteral(
         "QLabel#batchSummaryLabel { background: #fef2f2; color: #991b1b; border: 1px solid "
         "#fecaca; border-radius: 8px; padding: 10px 14px; font-size: 13px; font-weight: 600; }"));
-    layout->insertWidget(0, batchSummaryLabel);
-    batchSummaryLabel->show();
-    qDebug().noquote() << "⚠️ 批次结束，有失败:" << summary.failed << "/"
-                       << summary.total;
+    layout->insertWidget(0, m_batchSummaryLabel);
+    m_batchSummaryLabel->show();
+    qCDebug(lcMainWindow).noquote()
+        << "⚠️ 批次结束，有失败:" << summary.failed << "/" << summary.total;
     if (isParsing())
         return;
-    ui->stackedWidget->setCurrentWidget(ui->downloadingpage);
-    ui->btnDownloading->setChecked(true);
+    m_ui->stackedWidget->setCurrentWidget(m_ui->downloadingpage);
+    m_ui->btnDownloading->setChecked(true);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (queue->isRunning()) {
-        const int count = queue->unfinishedCount();
+    if (m_queue->isRunning()) {
+        const int count = m_queue->unfinishedCount();
         const auto answer =
-            restartApproved
+            m_restartApproved
                 ? QMessageBox::Yes
                 : QMessageBox::question(this, tr("Downloads in Progress"),
                                         tr("There are %1 downloads in progress.\n\nAre you sure "
@@ -856,13 +862,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
         // Ends every tool and waits for every conversion.
-        queue->cancelAll();
+        m_queue->cancelAll();
         clearConvertingPage();
         QCoreApplication::processEvents();
     }
     // A batch still resolving must not start downloads once the window is gone.
-    if (linkBatch)
-        linkBatch->abort();
+    if (m_linkBatch)
+        m_linkBatch->abort();
     QMainWindow::closeEvent(event);
 }
 
@@ -886,69 +892,69 @@ void MainWindow::onAboutClicked()
 
 void MainWindow::createEmptyState()
 {
-    emptyStateLabel =
+    m_emptyStateLabel =
         new QLabel(tr("No conversion task\n\nAdd some music URLs starting from the music page"),
-                   ui->downloadingpage);
-    emptyStateLabel->setObjectName(QStringLiteral("emptyStateLabel"));
-    emptyStateLabel->setAlignment(Qt::AlignCenter);
-    emptyStateLabel->setWordWrap(true);
+                   m_ui->downloadingpage);
+    m_emptyStateLabel->setObjectName(QStringLiteral("emptyStateLabel"));
+    m_emptyStateLabel->setAlignment(Qt::AlignCenter);
+    m_emptyStateLabel->setWordWrap(true);
 
-    emptyIconLabel = new QLabel(ui->downloadingpage);
-    emptyIconLabel->setObjectName(QStringLiteral("emptyIconLabel"));
-    emptyIconLabel->setAlignment(Qt::AlignCenter);
-    emptyIconLabel->setPixmap(QIcon(ResourcePaths::convertingPicture()).pixmap(64, 64));
+    m_emptyIconLabel = new QLabel(m_ui->downloadingpage);
+    m_emptyIconLabel->setObjectName(QStringLiteral("emptyIconLabel"));
+    m_emptyIconLabel->setAlignment(Qt::AlignCenter);
+    m_emptyIconLabel->setPixmap(QIcon(ResourcePaths::convertingPicture()).pixmap(64, 64));
 
     // The page has no final size until the window is laid out; place the labels
     // again whenever it changes.
-    ui->downloadingpage->installEventFilter(this);
+    m_ui->downloadingpage->installEventFilter(this);
     updateEmptyState();
 }
 
 void MainWindow::updateEmptyState()
 {
-    const bool cardShown = parsingStatusLabel && !parsingStatusLabel->isHidden();
-    if (cardShown || !convertingRows().isEmpty() || queue->waitingCount() > 0) {
-        emptyStateLabel->hide();
-        emptyIconLabel->hide();
+    const bool cardShown = m_parsingStatusLabel && !m_parsingStatusLabel->isHidden();
+    if (cardShown || !convertingRows().isEmpty() || m_queue->waitingCount() > 0) {
+        m_emptyStateLabel->hide();
+        m_emptyIconLabel->hide();
         return;
     }
-    const QRect page = ui->downloadingpage->rect();
+    const QRect page = m_ui->downloadingpage->rect();
     const int halfWidth = page.width() / 2;
     const int halfHeight = page.height() / 2;
-    emptyIconLabel->setGeometry(halfWidth - 32, halfHeight - 80, 64, 64);
-    emptyStateLabel->setGeometry(halfWidth - 150, halfHeight - 10, 300, 100);
-    emptyIconLabel->show();
-    emptyStateLabel->show();
+    m_emptyIconLabel->setGeometry(halfWidth - 32, halfHeight - 80, 64, 64);
+    m_emptyStateLabel->setGeometry(halfWidth - 150, halfHeight - 10, 300, 100);
+    m_emptyIconLabel->show();
+    m_emptyStateLabel->show();
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
 {
     QMainWindow::paintEvent(event);
     // Once the frame being painted is on screen.
-    if (!updateCheckStarted)
+    if (!m_updateCheckStarted)
         QTimer::singleShot(0, this, &MainWindow::startUpdateCheck);
 }
 
 void MainWindow::startUpdateCheck()
 {
-    if (updateCheckStarted)
+    if (m_updateCheckStarted)
         return;
-    updateCheckStarted = true;
-    updater->checkForUpdates(QDir::toNativeSeparators(ToolPaths::perUserToolPath()),
-                             QDir::toNativeSeparators(ToolPaths::appToolPath()));
+    m_updateCheckStarted = true;
+    m_updater->checkForUpdates(QDir::toNativeSeparators(ToolPaths::perUserToolPath()),
+                               QDir::toNativeSeparators(ToolPaths::appToolPath()));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->downloadingpage && event->type() == QEvent::Resize &&
-        !emptyStateLabel->isHidden())
+    if (watched == m_ui->downloadingpage && event->type() == QEvent::Resize &&
+        !m_emptyStateLabel->isHidden())
         updateEmptyState();
     return QMainWindow::eventFilter(watched, event);
 }
 
 int MainWindow::titleBarHeight() const
 {
-    return titleBar ? titleBar->height() : 0;
+    return m_titleBar ? m_titleBar->height() : 0;
 }
 
 void MainWindow::setUpFrame()
@@ -957,10 +963,10 @@ void MainWindow::setUpFrame()
     setAttribute(Qt::WA_TranslucentBackground, false);
     setAttribute(Qt::WA_NativeWindow, true);
 
-    titleBar = new CustomTitleBar(this);
-    titleBar->setTitle(QStringLiteral("Quillon Apple Music Converter"));
+    m_titleBar = new CustomTitleBar(this);
+    m_titleBar->setTitle(QStringLiteral("Quillon Apple Music Converter"));
     if (QFile::exists(ResourcePaths::logoIcon()))
-        titleBar->setLogo(QPixmap(ResourcePaths::logoIcon()));
+        m_titleBar->setLogo(QPixmap(ResourcePaths::logoIcon()));
 
     if (QWidget *oldCentral = centralWidget()) {
         auto *container = new QWidget(this);
@@ -970,7 +976,7 @@ void MainWindow::setUpFrame()
         auto *layout = new QVBoxLayout(container);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(titleBar, 0);
+        layout->addWidget(m_titleBar, 0);
         takeCentralWidget();
         oldCentral->setParent(container);
         oldCentral->setStyleSheet(
@@ -978,35 +984,36 @@ void MainWindow::setUpFrame()
         layout->addWidget(oldCentral, 1);
         setCentralWidget(container);
     }
-    ui->topBar->hide();
-    ui->bg_left->hide();
+    m_ui->topBar->hide();
+    m_ui->bg_left->hide();
 
-    connect(titleBar, &CustomTitleBar::minimizeClicked, this, &MainWindow::onTitleBarMinimize);
-    connect(titleBar, &CustomTitleBar::maximizeClicked, this, &MainWindow::onTitleBarMaximize);
-    connect(titleBar, &CustomTitleBar::closeClicked, this, &MainWindow::onTitleBarClose);
-    connect(titleBar, &CustomTitleBar::aboutClicked, this, &MainWindow::onAboutClicked);
-    connect(titleBar, &CustomTitleBar::helpClicked, this, &MainWindow::onHelpClicked);
-    connect(titleBar, &CustomTitleBar::supportClicked, this, &MainWindow::onSupportClicked);
-    connect(titleBar, &CustomTitleBar::languageChanged, this, &MainWindow::onLanguageChanged);
-    connect(titleBar, &CustomTitleBar::restartRequested, this, &MainWindow::restartForLanguage);
-    titleBar->setUnfinishedTracksSource(
-        [this] { return queue->isRunning() ? queue->unfinishedCount() : 0; });
-    qDebug().noquote() << "自定义标题栏设置完成";
+    connect(m_titleBar, &CustomTitleBar::minimizeClicked, this, &MainWindow::onTitleBarMinimize);
+    connect(m_titleBar, &CustomTitleBar::maximizeClicked, this, &MainWindow::onTitleBarMaximize);
+    connect(m_titleBar, &CustomTitleBar::closeClicked, this, &MainWindow::onTitleBarClose);
+    connect(m_titleBar, &CustomTitleBar::aboutClicked, this, &MainWindow::onAboutClicked);
+    connect(m_titleBar, &CustomTitleBar::helpClicked, this, &MainWindow::onHelpClicked);
+    connect(m_titleBar, &CustomTitleBar::supportClicked, this, &MainWindow::onSupportClicked);
+    connect(m_titleBar, &CustomTitleBar::languageChanged, this, &MainWindow::onLanguageChanged);
+    connect(m_titleBar, &CustomTitleBar::restartRequested, this, &MainWindow::restartForLanguage);
+    m_titleBar->setUnfinishedTracksSource(
+        [this] { return m_queue->isRunning() ? m_queue->unfinishedCount() : 0; });
+    qCDebug(lcMainWindow).noquote() << "自定义标题栏设置完成";
 
     // Rounded bottom corners of the window.
-    for (QWidget *page : {ui->leftPanel, ui->homepage, ui->downloadingpage, ui->downloadedpage})
+    for (QWidget *page :
+         {m_ui->leftPanel, m_ui->homepage, m_ui->downloadingpage, m_ui->downloadedpage})
         page->setAttribute(Qt::WA_StyledBackground);
-    ui->leftPanel->setStyleSheet(QStringLiteral(
+    m_ui->leftPanel->setStyleSheet(QStringLiteral(
         "QWidget#leftPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8eeff, "
         "stop:1 #dfe5fb); border-right: 1px solid #c5d1f5; border-bottom-left-radius: 10px; }"));
     const QString pageGradient = QStringLiteral(
         "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #f8fafc, stop:1 #eff6ff); "
         "border-bottom-right-radius: 10px;");
-    ui->homepage->setStyleSheet(QStringLiteral("QWidget#homepage { %1 }").arg(pageGradient));
-    ui->downloadedpage->setStyleSheet(
+    m_ui->homepage->setStyleSheet(QStringLiteral("QWidget#homepage { %1 }").arg(pageGradient));
+    m_ui->downloadedpage->setStyleSheet(
         QStringLiteral("QWidget#downloadedpage { %1 }").arg(pageGradient));
-    ui->downloadingpage->setStyleSheet(QLatin1String(kConvertingPageStyle));
-    ui->scrollTrackList->setStyleSheet(QLatin1String(kTrackScrollStyle));
+    m_ui->downloadingpage->setStyleSheet(QLatin1String(kConvertingPageStyle));
+    m_ui->scrollTrackList->setStyleSheet(QLatin1String(kTrackScrollStyle));
 
     new FrameBorder(this); // owned by the window
     WindowFrame::applyNativeFrame(this);
@@ -1018,10 +1025,10 @@ void MainWindow::setUpFrame()
 void MainWindow::showUpdateDialog()
 {
     auto *dialog = new YtDlpUpdateDialog(this); // deletes itself when closed
-    connect(updater, &YtDlpUpdater::updateProgress, dialog, &YtDlpUpdateDialog::setProgress);
-    connect(updater, &YtDlpUpdater::updateFinished, dialog, &YtDlpUpdateDialog::onFinished);
-    connect(updater, &YtDlpUpdater::updateFailed, dialog, &YtDlpUpdateDialog::onFailed);
-    connect(dialog, &YtDlpUpdateDialog::cancelRequested, updater, &YtDlpUpdater::cancelUpdate);
+    connect(m_updater, &YtDlpUpdater::updateProgress, dialog, &YtDlpUpdateDialog::setProgress);
+    connect(m_updater, &YtDlpUpdater::updateFinished, dialog, &YtDlpUpdateDialog::onFinished);
+    connect(m_updater, &YtDlpUpdater::updateFailed, dialog, &YtDlpUpdateDialog::onFailed);
+    connect(dialog, &YtDlpUpdateDialog::cancelRequested, m_updater, &YtDlpUpdater::cancelUpdate);
     dialog->show();
 }
 
@@ -1034,10 +1041,10 @@ void MainWindow::onTitleBarMaximize()
 {
     if (isMaximized()) {
         showNormal();
-        titleBar->setMaximized(false);
+        m_titleBar->setMaximized(false);
     } else {
         showMaximized();
-        titleBar->setMaximized(true);
+        m_titleBar->setMaximized(true);
     }
 }
 
@@ -1048,7 +1055,7 @@ void MainWindow::onTitleBarClose()
 
 void MainWindow::setRestartLauncherForTesting(RestartLauncher launcher)
 {
-    restartLauncher = std::move(launcher);
+    m_restartLauncher = std::move(launcher);
 }
 
 void MainWindow::restartForLanguage()
@@ -1058,16 +1065,16 @@ void MainWindow::restartForLanguage()
     // event loop before the new instance has started.
     const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    restartApproved = true;
+    m_restartApproved = true;
     const bool closed = close();
-    restartApproved = false;
+    m_restartApproved = false;
     QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
     if (!closed)
         return;
 
-    if (!restartLauncher(QCoreApplication::applicationFilePath(),
-                         QCoreApplication::arguments().mid(1))) {
-        qWarning().noquote() << "Restart failed: the new instance did not start";
+    if (!m_restartLauncher(QCoreApplication::applicationFilePath(),
+                           QCoreApplication::arguments().mid(1))) {
+        qCWarning(lcMainWindow).noquote() << "Restart failed: the new instance did not start";
         QMessageBox::warning(nullptr, tr("Restart Failed"),
                              tr("Sonorift could not start again. Please start it yourself: it "
                                 "will open in the language you chose."));
@@ -1079,8 +1086,8 @@ void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // The window system maximises and restores too (keyboard, snapping, its own menu).
-    if (event->type() == QEvent::WindowStateChange && titleBar)
-        titleBar->setMaximized(isMaximized());
+    if (event->type() == QEvent::WindowStateChange && m_titleBar)
+        m_titleBar->setMaximized(isMaximized());
 }
 
 void MainWindow::onHelpClicked()
@@ -1097,7 +1104,7 @@ void MainWindow::onSupportClicked()
 
 void MainWindow::onLanguageChanged(const QString &language)
 {
-    qDebug().noquote() << "[MainWindow] 语言已切换为:" << language;
+    qCDebug(lcMainWindow).noquote() << "[MainWindow] 语言已切换为:" << language;
 }
 
 bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
@@ -1114,10 +1121,10 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         return;
     const int h = height() - titleBarHeight();
     const int w = width();
-    ui->leftPanel->setGeometry(0, 0, 220, h);
-    ui->stackedWidget->setGeometry(220, 0, w - 220, h);
-    ui->scrollTrackList->setGeometry(19, 20, w - 258, h - 40);
-    ui->header_bg->setGeometry(19, 10, w - 258, 41);
-    ui->scrollArea->setGeometry(19, 60, w - 258, h - 120);
-    ui->btnClearAll->setGeometry(30, h - 60, 110, 35);
+    m_ui->leftPanel->setGeometry(0, 0, 220, h);
+    m_ui->stackedWidget->setGeometry(220, 0, w - 220, h);
+    m_ui->scrollTrackList->setGeometry(19, 20, w - 258, h - 40);
+    m_ui->header_bg->setGeometry(19, 10, w - 258, 41);
+    m_ui->scrollArea->setGeometry(19, 60, w - 258, h - 120);
+    m_ui->btnClearAll->setGeometry(30, h - 60, 110, 35);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/mainwindowtimings.h"
 #include "catalog/linkbatch.h"
 #include "catalog/trackinfo.h"
-#include "app/mainwindowtimings.h"
 #include "lists/downloadedtrack.h"
 #include "pipeline/downloadqueue.h"
 
@@ -39,17 +39,17 @@ public:
     using RestartLauncher =
         std::function<bool(const QString &program, const QStringList &arguments)>;
 
-    MainWindowForm *form() const { return ui; }
-    QLabel *emptyStateText() const { return emptyStateLabel; }
-    QLabel *emptyStatePicture() const { return emptyIconLabel; }
+    MainWindowForm *form() const { return m_ui; }
+    QLabel *emptyStateText() const { return m_emptyStateLabel; }
+    QLabel *emptyStatePicture() const { return m_emptyIconLabel; }
     int titleBarHeight() const;
-    CustomTitleBar *customTitleBar() const { return titleBar; }
-    YtDlpUpdater *toolUpdater() const { return updater; }
-    AppleMusicParser *catalogParser() const { return parser; }
-    AppleMusicTokenManager *catalogTokens() const { return tokenManager; }
-    QString catalogToken() const { return appleMusicToken; }
-    TrackListWidget *convertedList() const { return trackList; }
-    const QList<DownloadedTrack> &finishedTracks() const { return downloadedTracks; }
+    CustomTitleBar *customTitleBar() const { return m_titleBar; }
+    YtDlpUpdater *toolUpdater() const { return m_updater; }
+    AppleMusicParser *catalogParser() const { return m_parser; }
+    AppleMusicTokenManager *catalogTokens() const { return m_tokenManager; }
+    QString catalogToken() const { return m_appleMusicToken; }
+    TrackListWidget *convertedList() const { return m_trackList; }
+    const QList<DownloadedTrack> &finishedTracks() const { return m_downloadedTracks; }
 
     // The text of the folder field, or the user's music folder when it is empty.
     QString outputDirectory() const;
@@ -87,18 +87,18 @@ public:
     void showTokenProgress(int attempt, int maxAttempts);
     bool isParsing() const;
     // The batch of links being resolved, null when none is.
-    LinkBatch *currentLinkBatch() const { return linkBatch; }
+    LinkBatch *currentLinkBatch() const { return m_linkBatch; }
 
     // The download queue.
     void startDownloadQueue();
-    DownloadQueue *downloadQueue() const { return queue; }
-    int activeDownloadCount() const { return queue->activeCount(); }
-    int waitingCount() const { return queue->waitingCount(); }
-    int concurrencyLimit() const { return queue->limit(); }
+    DownloadQueue *downloadQueue() const { return m_queue; }
+    int activeDownloadCount() const { return m_queue->activeCount(); }
+    int waitingCount() const { return m_queue->waitingCount(); }
+    int concurrencyLimit() const { return m_queue->limit(); }
     // The batch's rows still on the Converting page, in batch order.
     QList<TrackItemWidget *> convertingRows() const;
-    QLabel *parsingCard() const { return parsingStatusLabel; }
-    QLabel *batchSummary() const { return batchSummaryLabel; }
+    QLabel *parsingCard() const { return m_parsingStatusLabel; }
+    QLabel *batchSummary() const { return m_batchSummaryLabel; }
 
     // Lets tests see the restart of a language change without starting a process.
     void setRestartLauncherForTesting(RestartLauncher launcher);
@@ -127,17 +127,17 @@ private:
 
     void onTokenReady(const QString &token);
 
-    bool refreshingDownloaded = false;
-    AppleMusicTokenManager *tokenManager = nullptr;
-    QString appleMusicToken;
-    AppleMusicParser *parser = nullptr;
-    YtDlpUpdater *updater = nullptr;
-    bool updateCheckStarted = false;
-    MainWindowForm *ui = nullptr;
-    CustomTitleBar *titleBar = nullptr;
-    QButtonGroup *navigationGroup = nullptr;
-    TrackListWidget *trackList = nullptr;
-    QList<DownloadedTrack> downloadedTracks;
+    bool m_refreshingDownloaded = false;
+    AppleMusicTokenManager *m_tokenManager = nullptr;
+    QString m_appleMusicToken;
+    AppleMusicParser *m_parser = nullptr;
+    YtDlpUpdater *m_updater = nullptr;
+    bool m_updateCheckStarted = false;
+    MainWindowForm *m_ui = nullptr;
+    CustomTitleBar *m_titleBar = nullptr;
+    QButtonGroup *m_navigationGroup = nullptr;
+    TrackListWidget *m_trackList = nullptr;
+    QList<DownloadedTrack> m_downloadedTracks;
     void onTrackStarted(int index);
     void onTrackFinished(int index, ProcessRunner::Outcome outcome, const QString &reason,
                          const QString &filePath);
@@ -148,23 +148,23 @@ private:
     // Back on the Music page with the reason a batch gave no track.
     void reportUnresolvedBatch(const LinkBatch &batch);
 
-    QList<TrackInfo> parsedTracks;
-    DownloadQueue *queue = nullptr;
+    QList<TrackInfo> m_parsedTracks;
+    DownloadQueue *m_queue = nullptr;
     // One entry per track of the batch: null until its row is made, and again once the
     // track finished well and its row left.
-    QList<TrackItemWidget *> downloadRows;
-    int rowsMade = 0;
-    QTimer *rowMaker = nullptr; // makes the rows of a big batch a few at a time
-    QLabel *batchSummaryLabel = nullptr;
-    QString outputFormat = QStringLiteral("mp3");
-    QString audioQuality = QStringLiteral("0");
-    QLabel *parsingStatusLabel = nullptr;
+    QList<TrackItemWidget *> m_downloadRows;
+    int m_rowsMade = 0;
+    QTimer *m_rowMaker = nullptr; // makes the rows of a big batch a few at a time
+    QLabel *m_batchSummaryLabel = nullptr;
+    QString m_outputFormat = QStringLiteral("mp3");
+    QString m_audioQuality = QStringLiteral("0");
+    QLabel *m_parsingStatusLabel = nullptr;
     // A second Start Download while links are still being resolved is refused.
-    QPointer<LinkBatch> linkBatch;
-    QLabel *emptyStateLabel = nullptr;
-    QLabel *emptyIconLabel = nullptr;
-    const MainWindowTimings timings;
-    RestartLauncher restartLauncher;
+    QPointer<LinkBatch> m_linkBatch;
+    QLabel *m_emptyStateLabel = nullptr;
+    QLabel *m_emptyIconLabel = nullptr;
+    const MainWindowTimings m_timings;
+    RestartLauncher m_restartLauncher;
     // The language change has already asked about stopping the downloads.
-    bool restartApproved = false;
+    bool m_restartApproved = false;
 };

@@ -114,46 +114,46 @@ class ServerThread
 public:
     ServerThread()
     {
-        thread.start();
-        anchor.moveToThread(&thread);
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
     }
     ~ServerThread()
     {
         QMetaObject::invokeMethod(
-            &anchor, [this] { server.reset(); }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
+            &m_anchor, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
     }
     bool start(int tracks)
     {
         bool ok = false;
         QMetaObject::invokeMethod(
-            &anchor,
+            &m_anchor,
             [&] {
-                server = std::make_unique<TestHttpServer>();
-                ok = server->listen();
+                m_server = std::make_unique<TestHttpServer>();
+                ok = m_server->listen();
                 if (!ok)
                     return;
-                base = server->url(QString()).toString();
-                server->setRoute(QStringLiteral("/api/apple_token.php"),
-                                 Response::json("{\"token\": \"t\"}"));
-                server->setRoute(QStringLiteral("/api/ytdlp_check.php"),
-                                 Response::json("{\"version\": \"2025.09.26\"}"));
-                const QByteArray artwork = (base + QStringLiteral("/art/{w}x{h}bb.png")).toUtf8();
-                server->setRoute(QStringLiteral("/v1/catalog/us/albums/100"),
-                                 Response::json(albumAnswer(tracks, artwork)));
-                server->setRoute(QString::fromLatin1(kCoverPath),
-                                 Response::bytes(coverPng(), "image/png"));
+                m_base = m_server->url(QString()).toString();
+                m_server->setRoute(QStringLiteral("/api/apple_token.php"),
+                                   Response::json("{\"token\": \"t\"}"));
+                m_server->setRoute(QStringLiteral("/api/ytdlp_check.php"),
+                                   Response::json("{\"version\": \"2025.09.26\"}"));
+                const QByteArray artwork = (m_base + QStringLiteral("/art/{w}x{h}bb.png")).toUtf8();
+                m_server->setRoute(QStringLiteral("/v1/catalog/us/albums/100"),
+                                   Response::json(albumAnswer(tracks, artwork)));
+                m_server->setRoute(QString::fromLatin1(kCoverPath),
+                                   Response::bytes(coverPng(), "image/png"));
             },
             Qt::BlockingQueuedConnection);
         return ok;
     }
-    QString url(const QString &path) const { return base + path; }
+    QString url(const QString &path) const { return m_base + path; }
     int requestCount(const QString &path) const
     {
         int count = 0;
         QMetaObject::invokeMethod(
-            &anchor, [&] { count = server->requestCount(path); }, Qt::BlockingQueuedConnection);
+            &m_anchor, [&] { count = m_server->requestCount(path); }, Qt::BlockingQueuedConnection);
         return count;
     }
     // Requests for the path whose User-Agent is exactly `agent`.
@@ -161,9 +161,9 @@ public:
     {
         int count = 0;
         QMetaObject::invokeMethod(
-            &anchor,
+            &m_anchor,
             [&] {
-                const QList<TestHttpServer::Request> requests = server->requests();
+                const QList<TestHttpServer::Request> requests = m_server->requests();
                 for (const TestHttpServer::Request &request : requests)
                     count += request.path == path && request.header("User-Agent") == agent;
             },
@@ -172,10 +172,10 @@ public:
     }
 
 private:
-    QThread thread;
-    mutable QObject anchor;
-    std::unique_ptr<TestHttpServer> server;
-    QString base;
+    QThread m_thread;
+    mutable QObject m_anchor;
+    std::unique_ptr<TestHttpServer> m_server;
+    QString m_base;
 };
 
 void settle(int ms)

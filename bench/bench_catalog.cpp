@@ -14,7 +14,7 @@
 #include "config/networkrequests.h"
 #include "tests/support/testhttpserver.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -414,7 +414,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     int rounds = 5;
     QString logPath = QDir::temp().filePath(QStringLiteral("bench_catalog.log"));
     const QStringList arguments = app.arguments();

@@ -32,7 +32,7 @@ class FrameClock : public QObject
 {
 public:
     explicit FrameClock(QWidget *window)
-        : window(window)
+        : m_window(window)
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -61,11 +61,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !armed && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window() == window) {
-            armed = true;
+        if (event->type() == QEvent::Paint && !m_armed && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_window) {
+            m_armed = true;
             QTimer::singleShot(0, this, [this] {
-                armed = false;
+                m_armed = false;
                 lastFrameEnd = lastActivity = FirstFrameProbe::monotonicNs();
             });
         }
@@ -73,8 +73,8 @@ protected:
     }
 
 private:
-    QWidget *window;
-    bool armed = false;
+    QWidget *m_window;
+    bool m_armed = false;
 };
 
 double median(QList<double> values)

@@ -108,42 +108,42 @@ class ServerThread
 public:
     ServerThread()
     {
-        thread.start();
-        anchor.moveToThread(&thread);
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
     }
     ~ServerThread()
     {
         QMetaObject::invokeMethod(
-            &anchor, [this] { server.reset(); }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
+            &m_anchor, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
     }
     bool start(const std::vector<std::pair<QString, QByteArray>> &routes)
     {
         bool ok = false;
         QMetaObject::invokeMethod(
-            &anchor,
+            &m_anchor,
             [&] {
-                handle = pthread_self();
-                server = std::make_unique<TestHttpServer>();
+                m_handle = pthread_self();
+                m_server = std::make_unique<TestHttpServer>();
                 for (const auto &[path, body] : routes)
-                    server->setRoute(path, TestHttpServer::Response::bytes(body, "audio/mp4"));
-                ok = server->listen();
+                    m_server->setRoute(path, TestHttpServer::Response::bytes(body, "audio/mp4"));
+                ok = m_server->listen();
                 if (ok)
-                    base = server->url(QString()).toString();
+                    m_base = m_server->url(QString()).toString();
             },
             Qt::BlockingQueuedConnection);
         return ok;
     }
-    QString url(const QString &path) const { return base + path; }
-    double cpu() const { return threadCpu(handle); }
+    QString url(const QString &path) const { return m_base + path; }
+    double cpu() const { return threadCpu(m_handle); }
 
 private:
-    QThread thread;
-    QObject anchor;
-    std::unique_ptr<TestHttpServer> server;
-    pthread_t handle{};
-    QString base;
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<TestHttpServer> m_server;
+    pthread_t m_handle{};
+    QString m_base;
 };
 
 struct Sample
@@ -158,26 +158,26 @@ class Meter
 {
 public:
     explicit Meter(const ServerThread &server)
-        : server(server)
+        : m_server(server)
     {
-        self0 = cpuOf(RUSAGE_SELF);
-        kids0 = cpuOf(RUSAGE_CHILDREN);
-        srv0 = server.cpu();
-        clock.start();
+        m_self0 = cpuOf(RUSAGE_SELF);
+        m_kids0 = cpuOf(RUSAGE_CHILDREN);
+        m_srv0 = server.cpu();
+        m_clock.start();
     }
     Sample stop() const
     {
         Sample s;
-        s.wall = double(clock.nsecsElapsed()) / 1e9;
-        s.self = cpuOf(RUSAGE_SELF) - self0 - (server.cpu() - srv0);
-        s.children = cpuOf(RUSAGE_CHILDREN) - kids0;
+        s.wall = double(m_clock.nsecsElapsed()) / 1e9;
+        s.self = cpuOf(RUSAGE_SELF) - m_self0 - (m_server.cpu() - m_srv0);
+        s.children = cpuOf(RUSAGE_CHILDREN) - m_kids0;
         return s;
     }
 
 private:
-    const ServerThread &server;
-    QElapsedTimer clock;
-    double self0 = 0, kids0 = 0, srv0 = 0;
+    const ServerThread &m_server;
+    QElapsedTimer m_clock;
+    double m_self0 = 0, m_kids0 = 0, m_srv0 = 0;
 };
 
 struct Setup

@@ -10,7 +10,7 @@
 
 FirstFrameProbe::FirstFrameProbe(QWidget *window, QObject *parent)
     : QObject(parent)
-    , window(window)
+    , m_window(window)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -39,8 +39,8 @@ long FirstFrameProbe::residentKiB()
 
 bool FirstFrameProbe::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!seen && watched == window && event->type() == QEvent::Paint) {
-        seen = true;
+    if (!m_seen && watched == m_window && event->type() == QEvent::Paint) {
+        m_seen = true;
         // Runs after the whole repaint, children included, has been flushed.
         QTimer::singleShot(0, this, [] {
             std::printf("FRAME %lld %ld\n", monotonicNs(), residentKiB());

@@ -19,6 +19,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *window;
-    bool seen = false;
+    QWidget *m_window;
+    bool m_seen = false;
 };

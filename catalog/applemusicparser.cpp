@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,6 +17,8 @@
 #include <QUrl>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCatalog, "sonorift.catalog")
 
 // How far past the size bound an answer may be read before it is refused.
 constexpr qint64 kReadAhead = 256 * 1024;
@@ -100,26 +103,26 @@ AppleMusicParser::AppleMusicParser(QObject *parent)
 
 AppleMusicParser::AppleMusicParser(const Timing &timing, QObject *parent)
     : QObject(parent)
-    , timing_(timing)
+    , m_timing(timing)
 {
 }
 
 AppleMusicParser::~AppleMusicParser()
 {
     // Deleted from a handler that ran inside apiRequest(): its loops must not wait on.
-    for (QEventLoop *loop : std::as_const(waitLoops))
+    for (QEventLoop *loop : std::as_const(m_waitLoops))
         loop->quit();
 }
 
 void AppleMusicParser::setToken(const QString &newToken)
 {
-    token = newToken;
+    m_token = newToken;
 }
 
 void AppleMusicParser::abortRequests()
 {
-    aborted = true;
-    for (QEventLoop *loop : std::as_const(waitLoops))
+    m_aborted = true;
+    for (QEventLoop *loop : std::as_const(m_waitLoops))
         loop->quit();
 }
 
@@ -128,12 +131,12 @@ bool AppleMusicParser::wait(QEventLoop &loop)
     // Handlers run while this loop does: one may abort the batch or delete this parser.
     // The reply and every member go with the parser, so nothing may be touched then.
     const QPointer<AppleMusicParser> self(this);
-    waitLoops.append(&loop);
+    m_waitLoops.append(&loop);
     loop.exec();
     if (!self)
         return false;
-    waitLoops.removeOne(&loop);
-    return !aborted;
+    m_waitLoops.removeOne(&loop);
+    return !m_aborted;
 }
 
 QString AppleMusicParser::catalogAddress(const QString &path) const
@@ -164,12 +167,12 @@ CatalogAnswer AppleMusicParser::catalogRequest(const QString &url)
 bool AppleMusicParser::request(const QString &url,
                                const std::function<bool(const QByteArray &)> &accept)
 {
-    if (aborted) {
-        qDebug().noquote() << "⏹️ Apple Music API 请求已取消:" << url;
+    if (m_aborted) {
+        qCDebug(lcCatalog).noquote() << "⏹️ Apple Music API 请求已取消:" << url;
         return false;
     }
-    if (token.isEmpty()) {
-        qWarning().noquote() << "❌ Apple Music token 尚未设置，请稍后重试";
+    if (m_token.isEmpty()) {
+        qCWarning(lcCatalog).noquote() << "❌ Apple Music token 尚未设置，请稍后重试";
         return false;
     }
 
@@ -181,20 +184,21 @@ bool AppleMusicParser::request(const QString &url,
     }
     // Paging links come from the answers; never hand the token to another host.
     if (!sameOrigin(address, origin)) {
-        qWarning().noquote() << "❌ Apple Music API 地址不属于目录服务，已拒绝:" << address.host();
+        qCWarning(lcCatalog).noquote()
+            << "❌ Apple Music API 地址不属于目录服务，已拒绝:" << address.host();
         return false;
     }
 
     const QMetaEnum errorNames = QMetaEnum::fromType<QNetworkReply::NetworkError>();
     const QPointer<AppleMusicParser> self(this);
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        qDebug().noquote() << "🔄 Apple Music API 请求尝试 第" << attempt << "次";
-        qDebug().noquote() << "📡 API URL:" << url;
+        qCDebug(lcCatalog).noquote() << "🔄 Apple Music API 请求尝试 第" << attempt << "次";
+        qCDebug(lcCatalog).noquote() << "📡 API URL:" << url;
 
         // Qt would carry the token along to wherever a redirect points: each one is checked.
         QNetworkRequest request = NetworkRequests::make(address, NetworkRequests::Agent::Browser,
                                                         NetworkRequests::Redirects::Verify);
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
 
         QEventLoop loop;
         bool refused = false; // too large, or redirected away from the origin
@@ -202,8 +206,8 @@ bool AppleMusicParser::request(const QString &url,
         // the dialog closes, while the deadline still runs: a reply that has finished by then
         // is an answer, not a time-out. An aborted reply finishes, which ends the loop.
         QNetworkReply *reply =
-            NetworkRequests::get(&networkManager, request, timing_.attemptTimeoutMs, [url] {
-                qDebug().noquote() << "❌ Apple Music API 请求超时:" << url;
+            NetworkRequests::get(&m_networkManager, request, m_timing.attemptTimeoutMs, [url] {
+                qCDebug(lcCatalog).noquote() << "❌ Apple Music API 请求超时:" << url;
             });
         connect(reply, &QNetworkReply::redirected, &loop, [&, reply](const QUrl &target) {
             if (sameOrigin(reply->url().resolved(target), origin)) {
@@ -211,11 +215,11 @@ bool AppleMusicParser::request(const QString &url,
                 return;
             }
             refused = true;
-            qWarning().noquote() << "❌ Apple Music API 重定向到目录服务以外，已拒绝:"
-                                 << reply->url().resolved(target).host();
+            qCWarning(lcCatalog).noquote() << "❌ Apple Music API 重定向到目录服务以外，已拒绝:"
+                                           << reply->url().resolved(target).host();
             reply->abort();
         });
-        const qint64 maxBytes = timing_.maxAnswerBytes;
+        const qint64 maxBytes = m_timing.maxAnswerBytes;
         // Otherwise Qt takes in the whole answer before a signal here can stop it; with a
         // bounded buffer it stops reading just past the bound.
         reply->setReadBufferSize(maxBytes + kReadAhead);
@@ -224,7 +228,8 @@ bool AppleMusicParser::request(const QString &url,
             if (bytes <= maxBytes || refused)
                 return;
             refused = true;
-            qWarning().noquote() << "❌ Apple Music API 响应超过" << maxBytes << "字节，已中止";
+            qCWarning(lcCatalog).noquote()
+                << "❌ Apple Music API 响应超过" << maxBytes << "字节，已中止";
             if (reply->isRunning())
                 reply->abort();
         };
@@ -239,17 +244,18 @@ bool AppleMusicParser::request(const QString &url,
                 [tooLarge](qint64, qint64 total) { tooLarge(total); });
         connect(reply, &QNetworkReply::errorOccurred, &loop,
                 [reply, &errorNames](QNetworkReply::NetworkError code) {
-                    qDebug().noquote() << "❌ Apple Music API 网络请求失败："
-                                       << errorNames.valueToKey(code) << reply->errorString();
+                    qCDebug(lcCatalog).noquote()
+                        << "❌ Apple Music API 网络请求失败：" << errorNames.valueToKey(code)
+                        << reply->errorString();
                 });
         connect(reply, &QNetworkReply::finished, &loop,
-                [] { qDebug().noquote() << "✅ Apple Music API 网络请求完成"; });
+                [] { qCDebug(lcCatalog).noquote() << "✅ Apple Music API 网络请求完成"; });
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished() && !wait(loop)) {
             if (self) {
                 reply->abort();
                 reply->deleteLater();
-                qDebug().noquote() << "⏹️ Apple Music API 请求已取消:" << url;
+                qCDebug(lcCatalog).noquote() << "⏹️ Apple Music API 请求已取消:" << url;
             }
             return false;
         }
@@ -262,30 +268,31 @@ bool AppleMusicParser::request(const QString &url,
                 const QByteArray body = reply->readAll();
                 if (accept(body)) {
                     reply->deleteLater();
-                    qDebug().noquote() << "✅ API 请求成功 (第" << attempt << "次尝试)";
-                    qDebug().noquote() << "📦 返回数据大小:" << body.size() << "字节";
+                    qCDebug(lcCatalog).noquote() << "✅ API 请求成功 (第" << attempt << "次尝试)";
+                    qCDebug(lcCatalog).noquote() << "📦 返回数据大小:" << body.size() << "字节";
                     return true;
                 }
             }
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            qDebug().noquote() << "❌ 第" << attempt << "次请求失败:";
-            qDebug().noquote() << "   HTTP Status:" << status;
-            qDebug().noquote() << "   Error:" << reply->errorString();
+            qCDebug(lcCatalog).noquote() << "❌ 第" << attempt << "次请求失败:";
+            qCDebug(lcCatalog).noquote() << "   HTTP Status:" << status;
+            qCDebug(lcCatalog).noquote() << "   Error:" << reply->errorString();
             const QByteArray rest = reply->readAll();
             if (!rest.isEmpty())
-                qDebug().noquote() << "   响应内容:" << QString::fromUtf8(rest.left(2048));
+                qCDebug(lcCatalog).noquote()
+                    << "   响应内容:" << QString::fromUtf8(rest.left(2048));
             reply->deleteLater();
         }
 
         if (attempt < kMaxAttempts) {
-            qDebug().noquote() << "⏳ 等待2秒后重试...";
+            qCDebug(lcCatalog).noquote() << "⏳ 等待2秒后重试...";
             QEventLoop pause;
-            QTimer::singleShot(timing_.retryPauseMs, &pause, &QEventLoop::quit);
+            QTimer::singleShot(m_timing.retryPauseMs, &pause, &QEventLoop::quit);
             if (!wait(pause))
                 return false;
         }
     }
-    qDebug().noquote() << "❌ API 请求最终失败，已尝试" << kMaxAttempts << "次";
+    qCDebug(lcCatalog).noquote() << "❌ API 请求最终失败，已尝试" << kMaxAttempts << "次";
     return false;
 }
 
@@ -330,14 +337,14 @@ QList<TrackInfo> AppleMusicParser::parseSong(const QString &id, const QString &r
 {
     const QString address =
         catalogAddress(QStringLiteral("/v1/catalog/%1/songs/%2").arg(region, id));
-    qDebug().noquote() << "🎵 单曲 API URL:" << address;
+    qCDebug(lcCatalog).noquote() << "🎵 单曲 API URL:" << address;
     const CatalogAnswer answer = catalogRequest(address);
     if (answer.empty) {
-        qDebug().noquote() << "❌ 无法获取单曲信息";
+        qCDebug(lcCatalog).noquote() << "❌ 无法获取单曲信息";
         return {};
     }
     if (answer.data.isEmpty()) {
-        qDebug().noquote() << "❌ API 返回 data 为空";
+        qCDebug(lcCatalog).noquote() << "❌ API 返回 data 为空";
         return {};
     }
     QList<TrackInfo> tracks;
@@ -354,21 +361,21 @@ QList<TrackInfo> AppleMusicParser::parseAlbum(const QString &id, const QString &
 {
     const QString address =
         catalogAddress(QStringLiteral("/v1/catalog/%1/albums/%2").arg(region, id));
-    qDebug().noquote() << "💿 专辑 API URL:" << address;
+    qCDebug(lcCatalog).noquote() << "💿 专辑 API URL:" << address;
     const CatalogAnswer answer = catalogRequest(address);
     if (answer.empty) {
-        qDebug().noquote() << "❌ 无法获取专辑信息";
+        qCDebug(lcCatalog).noquote() << "❌ 无法获取专辑信息";
         return {};
     }
     if (answer.data.isEmpty()) {
-        qDebug().noquote() << "❌ API 返回 data 为空";
+        qCDebug(lcCatalog).noquote() << "❌ API 返回 data 为空";
         return {};
     }
     const CatalogAnswer::Song &album = answer.data.first();
     const QString albumName = album.name;
-    qDebug().noquote() << "💿 专辑名称:" << albumName << "🎤 艺术家:" << album.artistName;
+    qCDebug(lcCatalog).noquote() << "💿 专辑名称:" << albumName << "🎤 艺术家:" << album.artistName;
     const QString albumCover = artworkCover(album);
-    qDebug().noquote() << "🎵 专辑中找到" << answer.tracks.size() << "首歌曲";
+    qCDebug(lcCatalog).noquote() << "🎵 专辑中找到" << answer.tracks.size() << "首歌曲";
 
     QList<TrackInfo> tracks;
     tracks.reserve(answer.tracks.size());
@@ -387,7 +394,7 @@ QList<TrackInfo> AppleMusicParser::parseAlbum(const QString &id, const QString &
             tracks.append(std::move(track));
         }
     }
-    qDebug().noquote() << "🎉 专辑解析完成，共" << tracks.size() << "首";
+    qCDebug(lcCatalog).noquote() << "🎉 专辑解析完成，共" << tracks.size() << "首";
     return tracks;
 }
 
@@ -395,21 +402,21 @@ QList<TrackInfo> AppleMusicParser::parsePlaylist(const QString &id, const QStrin
 {
     const QString address =
         catalogAddress(QStringLiteral("/v1/catalog/%1/playlists/%2").arg(region, id));
-    qDebug().noquote() << "📋 歌单 API URL:" << address;
+    qCDebug(lcCatalog).noquote() << "📋 歌单 API URL:" << address;
     const CatalogAnswer answer = catalogRequest(address);
     if (answer.empty) {
-        qDebug().noquote() << "❌ 无法获取歌单信息";
+        qCDebug(lcCatalog).noquote() << "❌ 无法获取歌单信息";
         return {};
     }
     if (answer.data.isEmpty()) {
-        qDebug().noquote() << "❌ API 返回 data 为空";
+        qCDebug(lcCatalog).noquote() << "❌ API 返回 data 为空";
         return {};
     }
     const CatalogAnswer::Song &playlist = answer.data.first();
-    qDebug().noquote() << "📋 歌单名称:" << playlist.name;
+    qCDebug(lcCatalog).noquote() << "📋 歌单名称:" << playlist.name;
     const QString playlistCover = artworkCover(playlist);
 
-    qDebug().noquote() << "🎵 歌单中找到" << answer.tracks.size() << "首歌曲";
+    qCDebug(lcCatalog).noquote() << "🎵 歌单中找到" << answer.tracks.size() << "首歌曲";
     QList<TrackInfo> tracks;
     appendSongs(answer.tracks, playlistCover, tracks);
 
@@ -417,20 +424,20 @@ QList<TrackInfo> AppleMusicParser::parsePlaylist(const QString &id, const QStrin
     int page = 1;
     while (!next.isEmpty() && page < kMaxPlaylistPages) {
         ++page;
-        qDebug().noquote() << "📄 继续解析歌单分页:" << page << next;
+        qCDebug(lcCatalog).noquote() << "📄 继续解析歌单分页:" << page << next;
         const CatalogAnswer pageAnswer = catalogRequest(next);
         if (pageAnswer.empty) {
-            qDebug().noquote() << "⚠️ 歌单分页请求失败，停止";
+            qCDebug(lcCatalog).noquote() << "⚠️ 歌单分页请求失败，停止";
             break;
         }
         if (pageAnswer.data.isEmpty()) {
-            qDebug().noquote() << "⚠️ 歌单分页 data 为空，停止";
+            qCDebug(lcCatalog).noquote() << "⚠️ 歌单分页 data 为空，停止";
             break;
         }
         appendSongs(pageAnswer.data, playlistCover, tracks);
         next = pageAnswer.next;
     }
-    qDebug().noquote() << "🎉 歌单解析完成，共" << tracks.size() << "首";
+    qCDebug(lcCatalog).noquote() << "🎉 歌单解析完成，共" << tracks.size() << "首";
     return tracks;
 }
 
@@ -438,27 +445,27 @@ QList<TrackInfo> AppleMusicParser::parseArtist(const QString &id, const QString 
 {
     const QString address =
         catalogAddress(QStringLiteral("/v1/catalog/%1/artists/%2").arg(region, id));
-    qDebug().noquote() << "🎤 艺术家 API URL:" << address;
+    qCDebug(lcCatalog).noquote() << "🎤 艺术家 API URL:" << address;
     const CatalogAnswer answer = catalogRequest(address);
     if (answer.empty) {
-        qDebug().noquote() << "❌ 无法获取艺术家信息";
+        qCDebug(lcCatalog).noquote() << "❌ 无法获取艺术家信息";
         return {};
     }
     if (answer.data.isEmpty()) {
-        qDebug().noquote() << "❌ API 返回 data 为空";
+        qCDebug(lcCatalog).noquote() << "❌ API 返回 data 为空";
         return {};
     }
-    qDebug().noquote() << "🎤 艺术家名称:" << answer.data.first().name;
+    qCDebug(lcCatalog).noquote() << "🎤 艺术家名称:" << answer.data.first().name;
 
     const QString topAddress =
         catalogAddress(QStringLiteral("/v1/catalog/%1/artists/%2/view/top-songs").arg(region, id));
-    qDebug().noquote() << "🎵 艺术家热门歌曲 API URL:" << topAddress;
+    qCDebug(lcCatalog).noquote() << "🎵 艺术家热门歌曲 API URL:" << topAddress;
     const CatalogAnswer top = catalogRequest(topAddress);
     if (top.empty) {
-        qDebug().noquote() << "❌ 无法获取艺术家热门歌曲";
+        qCDebug(lcCatalog).noquote() << "❌ 无法获取艺术家热门歌曲";
         return {};
     }
-    qDebug().noquote() << "🎵 找到" << top.data.size() << "首热门歌曲";
+    qCDebug(lcCatalog).noquote() << "🎵 找到" << top.data.size() << "首热门歌曲";
     QList<TrackInfo> tracks;
     tracks.reserve(top.data.size());
     {
@@ -471,7 +478,7 @@ QList<TrackInfo> AppleMusicParser::parseArtist(const QString &id, const QString 
             tracks.append(std::move(track));
         }
     }
-    qDebug().noquote() << "🎉 艺术家热门歌曲解析完成，共" << tracks.size() << "首";
+    qCDebug(lcCatalog).noquote() << "🎉 艺术家热门歌曲解析完成，共" << tracks.size() << "首";
     return tracks;
 }
 
@@ -497,52 +504,52 @@ QList<TrackInfo> AppleMusicParser::parseUrl(const QString &entry)
     const QRegularExpressionMatch regionMatch = regionPattern.match(entry);
     const QString region =
         regionMatch.hasMatch() ? regionMatch.captured(1) : QString::fromLatin1(kDefaultRegion);
-    aborted = false;
-    qDebug().noquote() << "🔍 开始解析 Apple Music URL:" << entry;
-    qDebug().noquote() << "🌍 地区代码:" << region;
+    m_aborted = false;
+    qCDebug(lcCatalog).noquote() << "🔍 开始解析 Apple Music URL:" << entry;
+    qCDebug(lcCatalog).noquote() << "🌍 地区代码:" << region;
 
     if (entry.contains(QLatin1String("/playlist/"))) {
         const QString id = lastPathIdentifier(entry, playlistPattern);
         // A name of dots alone would walk up the catalogue path.
         if (id.isEmpty() || id.count(QLatin1Char('.')) == id.size()) {
-            qDebug().noquote() << "❌ 无法解析 playlist ID";
+            qCDebug(lcCatalog).noquote() << "❌ 无法解析 playlist ID";
             return {};
         }
-        qDebug().noquote() << "📋 Playlist ID:" << id;
+        qCDebug(lcCatalog).noquote() << "📋 Playlist ID:" << id;
         return parsePlaylist(id, region);
     }
     if (entry.contains(QLatin1String("/album/"))) {
         const QString songId = extractSongId(entry);
         if (!songId.isEmpty()) {
-            qDebug().noquote() << "🎵 检测到专辑内单曲 ID:" << songId;
+            qCDebug(lcCatalog).noquote() << "🎵 检测到专辑内单曲 ID:" << songId;
             return parseSong(songId, region);
         }
         const QString id = lastPathIdentifier(entry, albumPattern);
         if (id.isEmpty()) {
-            qDebug().noquote() << "❌ 无法解析 album ID";
+            qCDebug(lcCatalog).noquote() << "❌ 无法解析 album ID";
             return {};
         }
-        qDebug().noquote() << "💿 Album ID:" << id;
+        qCDebug(lcCatalog).noquote() << "💿 Album ID:" << id;
         return parseAlbum(id, region);
     }
     if (entry.contains(QLatin1String("/song/"))) {
         const QString songId = extractSongId(entry);
         if (songId.isEmpty()) {
-            qDebug().noquote() << "❌ 无法解析 song ID";
+            qCDebug(lcCatalog).noquote() << "❌ 无法解析 song ID";
             return {};
         }
-        qDebug().noquote() << "🎵 Song ID:" << songId;
+        qCDebug(lcCatalog).noquote() << "🎵 Song ID:" << songId;
         return parseSong(songId, region);
     }
     if (entry.contains(QLatin1String("/artist/"))) {
         const QString id = lastPathIdentifier(entry, artistPattern);
         if (id.isEmpty()) {
-            qDebug().noquote() << "❌ 无法解析 artist ID";
+            qCDebug(lcCatalog).noquote() << "❌ 无法解析 artist ID";
             return {};
         }
-        qDebug().noquote() << "🎤 Artist ID:" << id;
+        qCDebug(lcCatalog).noquote() << "🎤 Artist ID:" << id;
         return parseArtist(id, region);
     }
-    qDebug().noquote() << "❌ 不支持的 Apple Music URL 格式";
+    qCDebug(lcCatalog).noquote() << "❌ 不支持的 Apple Music URL 格式";
     return {};
 }

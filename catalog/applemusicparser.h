@@ -39,7 +39,7 @@ public:
     ~AppleMusicParser() override;
 
     void setToken(const QString &token);
-    bool hasToken() const { return !token.isEmpty(); }
+    bool hasToken() const { return !m_token.isEmpty(); }
 
     // Ends the request being waited for, and refuses every further one until the next
     // parseUrl(): the batch that asked is gone.
@@ -61,7 +61,7 @@ public:
                              QList<TrackInfo> &out);
     static QString coverFromTemplate(const QString &artworkUrl);
 
-    Timing timing() const { return timing_; }
+    Timing timing() const { return m_timing; }
 
 private:
     QString catalogAddress(const QString &path) const;
@@ -72,9 +72,9 @@ private:
     // Runs the loop; false when the parser was deleted or the requests aborted meanwhile.
     bool wait(QEventLoop &loop);
 
-    QNetworkAccessManager networkManager;
-    QString token;
-    const Timing timing_;
-    bool aborted = false;
-    QList<QEventLoop *> waitLoops; // the nested loops apiRequest() is waiting in
+    QNetworkAccessManager m_networkManager;
+    QString m_token;
+    const Timing m_timing;
+    bool m_aborted = false;
+    QList<QEventLoop *> m_waitLoops; // the nested loops apiRequest() is waiting in
 };

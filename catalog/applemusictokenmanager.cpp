@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -14,6 +15,8 @@
 #include <algorithm>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTokenManager, "sonorift.tokenmanager")
 
 // The token goes into a request header as it is: a line break there would add headers
 // of the sender's choosing.
@@ -32,8 +35,8 @@ AppleMusicTokenManager::AppleMusicTokenManager(QObject *parent)
 
 AppleMusicTokenManager::AppleMusicTokenManager(const Timing &timing, QObject *parent)
     : QObject(parent)
-    , networkManager(new QNetworkAccessManager(this))
-    , timing_(timing)
+    , m_networkManager(new QNetworkAccessManager(this))
+    , m_timing(timing)
 {
 }
 
@@ -47,9 +50,10 @@ void AppleMusicTokenManager::fetchToken()
     if (isFetching())
         return;
     if (!endpointConfigured()) {
-        qWarning().noquote() << "[TokenManager] 未配置 token 端点 (SONORIFT_TOKEN_ENDPOINT_URL)";
+        qCWarning(lcTokenManager).noquote()
+            << "[TokenManager] 未配置 token 端点 (SONORIFT_TOKEN_ENDPOINT_URL)";
         // Callers connect after calling; the failure reaches them from the event loop.
-        attempt_ = kMaxAttempts;
+        m_attempt = kMaxAttempts;
         QTimer::singleShot(0, this,
                            [this] { fail(QStringLiteral("No token endpoint configured")); });
         return;
@@ -59,31 +63,32 @@ void AppleMusicTokenManager::fetchToken()
 
 void AppleMusicTokenManager::requestToken(int attempt)
 {
-    attempt_ = attempt;
-    qDebug().noquote() << QStringLiteral(
-                              "[TokenManager] 拉取 Apple Music token（第 %1 / %2 次）...")
-                              .arg(attempt)
-                              .arg(kMaxAttempts);
+    m_attempt = attempt;
+    qCDebug(lcTokenManager).noquote()
+        << QStringLiteral("[TokenManager] 拉取 Apple Music token（第 %1 / %2 次）...")
+               .arg(attempt)
+               .arg(kMaxAttempts);
     Q_EMIT attemptStarted(attempt, kMaxAttempts);
     // The signed address carries no secret, only a time stamp and its signature.
     const QNetworkRequest request = NetworkRequests::make(
         QUrl(buildSignedUrl(AppConfig::tokenEndpointUrl())), NetworkRequests::Agent::Maker);
     // An endpoint that accepts and never answers would otherwise hold the fetch forever.
-    QNetworkReply *reply = NetworkRequests::get(networkManager, request, timing_.attemptTimeoutMs);
+    QNetworkReply *reply =
+        NetworkRequests::get(m_networkManager, request, m_timing.attemptTimeoutMs);
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, attempt] { onTokenReply(reply, attempt); });
 }
 
 void AppleMusicTokenManager::fail(const QString &reason)
 {
-    attempt_ = 0;
+    m_attempt = 0;
     Q_EMIT tokenFailed(reason);
 }
 
 void AppleMusicTokenManager::retry(int attempt, const QString &reason)
 {
     if (attempt < kMaxAttempts) {
-        QTimer::singleShot(timing_.retryDelayMs, this,
+        QTimer::singleShot(m_timing.retryDelayMs, this,
                            [this, attempt] { requestToken(attempt + 1); });
         return;
     }
@@ -97,16 +102,16 @@ void AppleMusicTokenManager::onTokenReply(QNetworkReply *reply, int attempt)
 
     if (timedOut || reply->error() != QNetworkReply::NoError) {
         const QString error =
-            timedOut ? tr("No answer within %1 s").arg(timing_.attemptTimeoutMs / 1000.0)
+            timedOut ? tr("No answer within %1 s").arg(m_timing.attemptTimeoutMs / 1000.0)
                      : reply->errorString();
-        qWarning().noquote() << "[TokenManager] 网络错误:" << error;
+        qCWarning(lcTokenManager).noquote() << "[TokenManager] 网络错误:" << error;
         if (attempt >= kMaxAttempts) {
-            qWarning().noquote() << "[TokenManager] 已达最大重试次数，放弃";
+            qCWarning(lcTokenManager).noquote() << "[TokenManager] 已达最大重试次数，放弃";
             fail(error);
             return;
         }
-        qDebug().noquote()
-            << QStringLiteral("[TokenManager] %1 秒后重试...").arg(timing_.retryDelayMs / 1000);
+        qCDebug(lcTokenManager).noquote()
+            << QStringLiteral("[TokenManager] %1 秒后重试...").arg(m_timing.retryDelayMs / 1000);
         retry(attempt, error);
         return;
     }
@@ -117,10 +122,10 @@ void AppleMusicTokenManager::onTokenReply(QNetworkReply *reply, int attempt)
         retry(attempt, error);
         return;
     }
-    token = *received;
-    attempt_ = 0;
-    qDebug().noquote() << "[TokenManager] Token 拉取成功";
-    Q_EMIT tokenReady(token);
+    m_token = *received;
+    m_attempt = 0;
+    qCDebug(lcTokenManager).noquote() << "[TokenManager] Token 拉取成功";
+    Q_EMIT tokenReady(m_token);
 }
 
 std::optional<QString> AppleMusicTokenManager::tokenFromReply(const QByteArray &body,
@@ -129,7 +134,8 @@ std::optional<QString> AppleMusicTokenManager::tokenFromReply(const QByteArray &
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "[TokenManager] JSON 解析失败:" << parseError.errorString();
+        qCWarning(lcTokenManager).noquote()
+            << "[TokenManager] JSON 解析失败:" << parseError.errorString();
         *error = QStringLiteral("Invalid JSON response");
         return std::nullopt;
     }
@@ -137,7 +143,7 @@ std::optional<QString> AppleMusicTokenManager::tokenFromReply(const QByteArray &
     const QJsonObject root = document.object();
     if (root.contains(QLatin1String("error"))) {
         const QString message = root.value(QLatin1String("error")).toString();
-        qWarning().noquote() << "[TokenManager] 服务器错误:" << message;
+        qCWarning(lcTokenManager).noquote() << "[TokenManager] 服务器错误:" << message;
         *error = message;
         return std::nullopt;
     }
@@ -145,12 +151,12 @@ std::optional<QString> AppleMusicTokenManager::tokenFromReply(const QByteArray &
         const QString received = root.value(QLatin1String("token")).toString();
         // An empty token would be "ready" and then fail every link as if the links were bad.
         if (received.isEmpty()) {
-            qWarning().noquote() << "[TokenManager] Token 为空，已拒绝";
+            qCWarning(lcTokenManager).noquote() << "[TokenManager] Token 为空，已拒绝";
             *error = QStringLiteral("Invalid token in server response");
             return std::nullopt;
         }
         if (hasControlCharacters(received)) {
-            qWarning().noquote() << "[TokenManager] Token 含有控制字符，已拒绝";
+            qCWarning(lcTokenManager).noquote() << "[TokenManager] Token 含有控制字符，已拒绝";
             *error = QStringLiteral("Invalid token in server response");
             return std::nullopt;
         }

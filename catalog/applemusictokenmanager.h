@@ -29,17 +29,17 @@ public:
     // Starts a fetch at attempt 1; while one is running, that one goes on and this call
     // does nothing. Without a configured endpoint nothing is sent and tokenFailed follows.
     void fetchToken();
-    bool isFetching() const { return attempt_ > 0; }
+    bool isFetching() const { return m_attempt > 0; }
     // The attempt being made or waited for, 0 when no fetch runs.
-    int currentAttempt() const { return attempt_; }
-    QString currentToken() const { return token; }
+    int currentAttempt() const { return m_attempt; }
+    QString currentToken() const { return m_token; }
 
     static bool endpointConfigured();
     // The token in an endpoint's answer body, or nothing with *error giving the reason the
     // attempt failed.
     static std::optional<QString> tokenFromReply(const QByteArray &body, QString *error);
 
-    Timing timing() const { return timing_; }
+    Timing timing() const { return m_timing; }
 
 Q_SIGNALS:
     void tokenReady(const QString &token);
@@ -52,8 +52,8 @@ private:
     void retry(int attempt, const QString &reason);
     void fail(const QString &reason);
 
-    QNetworkAccessManager *networkManager = nullptr;
-    QString token;
-    const Timing timing_;
-    int attempt_ = 0;
+    QNetworkAccessManager *m_networkManager = nullptr;
+    QString m_token;
+    const Timing m_timing;
+    int m_attempt = 0;
 };

@@ -49,14 +49,14 @@ int hexValue(char c)
 // that is not plain (bits above it may be set by borrows).
 quint64 specialBytes(quint64 word)
 {
-    constexpr quint64 ones = 0x0101010101010101ULL;
-    constexpr quint64 highs = 0x8080808080808080ULL;
-    const quint64 quote = word ^ (ones * '"');
-    const quint64 backslash = word ^ (ones * '\\');
-    const quint64 control = (word - ones * 0x20) & ~word;
-    const quint64 quoteFound = (quote - ones) & ~quote;
-    const quint64 backslashFound = (backslash - ones) & ~backslash;
-    return (word | control | quoteFound | backslashFound) & highs;
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHighs = 0x8080808080808080ULL;
+    const quint64 quote = word ^ (kOnes * '"');
+    const quint64 backslash = word ^ (kOnes * '\\');
+    const quint64 control = (word - kOnes * 0x20) & ~word;
+    const quint64 quoteFound = (quote - kOnes) & ~quote;
+    const quint64 backslashFound = (backslash - kOnes) & ~backslash;
+    return (word | control | quoteFound | backslashFound) & kHighs;
 }
 
 // The first byte from p on that a string may not hold as it is, or end.
@@ -92,8 +92,8 @@ const char *nextSpecialByte(const char *p, const char *end)
 } // namespace
 
 CatalogJsonReader::CatalogJsonReader(const char *begin, const char *end)
-    : p(begin)
-    , end(end)
+    : m_p(begin)
+    , m_end(end)
 {
 }
 
@@ -120,7 +120,7 @@ bool CatalogJsonReader::root(CatalogAnswer &answer)
     if (!ok)
         return false;
     skipSpace();
-    if (p != end)
+    if (m_p != m_end)
         return false;
     answer.empty = !hasKeys;
     return true;
@@ -275,21 +275,21 @@ bool CatalogJsonReader::stringValue(QString &out)
 bool CatalogJsonReader::integerValue(qint64 &out)
 {
     out = 0;
-    if (p < end && (*p == '-' || isDigit(*p)))
+    if (m_p < m_end && (*m_p == '-' || isDigit(*m_p)))
         return number(&out);
     return skipValue();
 }
 
 template <typename Member> bool CatalogJsonReader::object(bool &hasKeys, Member &&member)
 {
-    if (++depth > kMaxDepth)
+    if (++m_depth > kMaxDepth)
         return false;
-    ++p; // '{'
+    ++m_p; // '{'
     skipSpace();
     hasKeys = !at('}');
     if (!hasKeys) {
-        ++p;
-        --depth;
+        ++m_p;
+        --m_depth;
         return true;
     }
     for (;;) {
@@ -300,33 +300,33 @@ template <typename Member> bool CatalogJsonReader::object(bool &hasKeys, Member 
         skipSpace();
         if (!at(':'))
             return false;
-        ++p;
+        ++m_p;
         skipSpace();
         if (!member(key))
             return false;
         skipSpace();
         if (at(',')) {
-            ++p;
+            ++m_p;
             skipSpace();
             continue;
         }
         if (!at('}'))
             return false;
-        ++p;
-        --depth;
+        ++m_p;
+        --m_depth;
         return true;
     }
 }
 
 template <typename Element> bool CatalogJsonReader::array(Element &&element)
 {
-    if (++depth > kMaxDepth)
+    if (++m_depth > kMaxDepth)
         return false;
-    ++p; // '['
+    ++m_p; // '['
     skipSpace();
     if (at(']')) {
-        ++p;
-        --depth;
+        ++m_p;
+        --m_depth;
         return true;
     }
     for (int index = 0;; ++index) {
@@ -334,23 +334,23 @@ template <typename Element> bool CatalogJsonReader::array(Element &&element)
             return false;
         skipSpace();
         if (at(',')) {
-            ++p;
+            ++m_p;
             skipSpace();
             continue;
         }
         if (!at(']'))
             return false;
-        ++p;
-        --depth;
+        ++m_p;
+        --m_depth;
         return true;
     }
 }
 
 bool CatalogJsonReader::skipValue()
 {
-    if (p >= end)
+    if (m_p >= m_end)
         return false;
-    switch (*p) {
+    switch (*m_p) {
     case '{': {
         bool hasKeys = false;
         return object(hasKeys, [this](const Span &) { return skipValue(); });
@@ -374,17 +374,17 @@ bool CatalogJsonReader::skipValue()
 
 bool CatalogJsonReader::string(Span &span)
 {
-    ++p; // '"'
-    span.begin = p;
+    ++m_p; // '"'
+    span.begin = m_p;
     span.escaped = false;
     span.ascii = true;
     for (;;) {
-        p = nextSpecialByte(p, end);
-        if (p >= end)
+        m_p = nextSpecialByte(m_p, m_end);
+        if (m_p >= m_end)
             return false;
-        const uchar c = static_cast<uchar>(*p);
+        const uchar c = static_cast<uchar>(*m_p);
         if (c == '"') {
-            span.end = p++;
+            span.end = m_p++;
             return true;
         }
         if (c == '\\') {
@@ -403,10 +403,10 @@ bool CatalogJsonReader::string(Span &span)
 
 bool CatalogJsonReader::escape()
 {
-    ++p; // '\\'
-    if (p >= end)
+    ++m_p; // '\\'
+    if (m_p >= m_end)
         return false;
-    switch (*p) {
+    switch (*m_p) {
     case '"':
     case '\\':
     case '/':
@@ -415,21 +415,21 @@ bool CatalogJsonReader::escape()
     case 'n':
     case 'r':
     case 't':
-        ++p;
+        ++m_p;
         return true;
     case 'u': {
-        if (end - p < 5)
+        if (m_end - m_p < 5)
             return false;
         int unit = 0;
         for (int i = 1; i <= 4; ++i) {
-            const int digit = hexValue(p[i]);
+            const int digit = hexValue(m_p[i]);
             if (digit < 0)
                 return false;
             unit = unit * 16 + digit;
         }
         if (unit == 0xfeff) // a byte order mark; QJsonDocument has rules of its own for them
             return false;
-        p += 5;
+        m_p += 5;
         return true;
     }
     default:
@@ -439,14 +439,14 @@ bool CatalogJsonReader::escape()
 
 bool CatalogJsonReader::utf8Sequence()
 {
-    const auto *u = reinterpret_cast<const uchar *>(p);
-    const qsizetype left = end - p;
+    const auto *u = reinterpret_cast<const uchar *>(m_p);
+    const qsizetype left = m_end - m_p;
     const auto continuation = [u, left](int i) { return i < left && (u[i] & 0xc0) == 0x80; };
     const uchar lead = u[0];
     if (lead >= 0xc2 && lead <= 0xdf) {
         if (!continuation(1))
             return false;
-        p += 2;
+        m_p += 2;
         return true;
     }
     if (lead >= 0xe0 && lead <= 0xef) {
@@ -456,7 +456,7 @@ bool CatalogJsonReader::utf8Sequence()
             return false; // overlong, or a surrogate
         if (lead == 0xef && u[1] == 0xbb && u[2] == 0xbf)
             return false; // a byte order mark
-        p += 3;
+        m_p += 3;
         return true;
     }
     if (lead >= 0xf0 && lead <= 0xf4) {
@@ -464,7 +464,7 @@ bool CatalogJsonReader::utf8Sequence()
             return false;
         if ((lead == 0xf0 && u[1] < 0x90) || (lead == 0xf4 && u[1] > 0x8f))
             return false; // overlong, or past U+10FFFF
-        p += 4;
+        m_p += 4;
         return true;
     }
     return false;
@@ -472,53 +472,53 @@ bool CatalogJsonReader::utf8Sequence()
 
 bool CatalogJsonReader::number(qint64 *value)
 {
-    const char *start = p;
+    const char *start = m_p;
     const bool negative = at('-');
     if (negative)
-        ++p;
+        ++m_p;
     if (at('0')) {
-        ++p;
-    } else if (p < end && *p >= '1' && *p <= '9') {
-        while (p < end && isDigit(*p))
-            ++p;
+        ++m_p;
+    } else if (m_p < m_end && *m_p >= '1' && *m_p <= '9') {
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
     } else {
         return false;
     }
     bool plainInteger = true;
     if (at('.')) {
         plainInteger = false;
-        ++p;
-        if (!(p < end && isDigit(*p)))
+        ++m_p;
+        if (!(m_p < m_end && isDigit(*m_p)))
             return false;
-        while (p < end && isDigit(*p))
-            ++p;
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
     }
     if (at('e') || at('E')) {
         plainInteger = false;
-        ++p;
+        ++m_p;
         if (at('+') || at('-'))
-            ++p;
-        if (!(p < end && isDigit(*p)))
+            ++m_p;
+        if (!(m_p < m_end && isDigit(*m_p)))
             return false;
-        while (p < end && isDigit(*p))
-            ++p;
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
     }
     const char *digits = start + (negative ? 1 : 0);
-    if (plainInteger && p - digits <= 18) { // fits in a qint64 whatever the digits
+    if (plainInteger && m_p - digits <= 18) { // fits in a qint64 whatever the digits
         if (value) {
             qint64 n = 0;
-            for (const char *d = digits; d < p; ++d)
+            for (const char *d = digits; d < m_p; ++d)
                 n = n * 10 + (*d - '0');
             *value = negative ? -n : n;
         }
         return true;
     }
     // Which of these QJsonDocument accepts, and as what, is its own rule: ask it.
-    if (++checkedNumbers > kMaxCheckedNumbers)
+    if (++m_checkedNumbers > kMaxCheckedNumbers)
         return false;
     QByteArray token;
-    token.reserve(p - start + 2);
-    token.append('[').append(start, p - start).append(']');
+    token.reserve(m_p - start + 2);
+    token.append('[').append(start, m_p - start).append(']');
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(token, &error);
     if (error.error != QJsonParseError::NoError)
@@ -530,9 +530,9 @@ bool CatalogJsonReader::number(qint64 *value)
 
 bool CatalogJsonReader::literal(const char *word, int length)
 {
-    if (end - p < length || std::memcmp(p, word, length) != 0)
+    if (m_end - m_p < length || std::memcmp(m_p, word, length) != 0)
         return false;
-    p += length;
+    m_p += length;
     return true;
 }
 

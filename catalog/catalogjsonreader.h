@@ -56,11 +56,11 @@ private:
     void skipSpace()
     {
         // Answers seldom hold any: one comparison for the usual next byte.
-        while (p < end && static_cast<unsigned char>(*p) <= ' ' &&
-               (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
-            ++p;
+        while (m_p < m_end && static_cast<unsigned char>(*m_p) <= ' ' &&
+               (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
     }
-    bool at(char c) const { return p < end && *p == c; }
+    bool at(char c) const { return m_p < m_end && *m_p == c; }
 
     static QString decode(const Span &span);
     template <qsizetype N> static bool is(const Span &key, const char (&name)[N])
@@ -68,8 +68,8 @@ private:
         return key.end - key.begin == N - 1 && std::memcmp(key.begin, name, N - 1) == 0;
     }
 
-    const char *p;
-    const char *end;
-    int depth = 0;
-    int checkedNumbers = 0;
+    const char *m_p;
+    const char *m_end;
+    int m_depth = 0;
+    int m_checkedNumbers = 0;
 };

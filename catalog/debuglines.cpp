@@ -5,10 +5,14 @@
 #include <QDebug>
 #include <QLoggingCategory>
 
+namespace {
+Q_LOGGING_CATEGORY(lcCatalog, "sonorift.catalog")
+} // namespace
+
 DebugLines::DebugLines()
 {
     const QLoggingCategory *category = QLoggingCategory::defaultCategory();
-    enabled = category && category->isDebugEnabled();
+    m_enabled = category && category->isDebugEnabled();
 }
 
 DebugLines::~DebugLines()
@@ -18,34 +22,34 @@ DebugLines::~DebugLines()
 
 void DebugLines::add(QStringView line)
 {
-    if (!enabled)
+    if (!m_enabled)
         return;
     startLine();
-    text += line;
+    m_text += line;
 }
 
 void DebugLines::addTrack(QStringView label, const TrackInfo &track)
 {
-    if (!enabled)
+    if (!m_enabled)
         return;
     startLine();
-    text += label;
-    text += QLatin1Char(' ');
-    text += track.title;
-    text += QLatin1String(" by ");
-    text += track.artist;
+    m_text += label;
+    m_text += QLatin1Char(' ');
+    m_text += track.title;
+    m_text += QLatin1String(" by ");
+    m_text += track.artist;
 }
 
 void DebugLines::flush()
 {
-    if (lines > 0)
-        qDebug().noquote() << text;
-    text.clear();
-    lines = 0;
+    if (m_lines > 0)
+        qCDebug(lcCatalog).noquote() << m_text;
+    m_text.clear();
+    m_lines = 0;
 }
 
 void DebugLines::startLine()
 {
-    if (lines++ > 0)
-        text += QLatin1Char('\n');
+    if (m_lines++ > 0)
+        m_text += QLatin1Char('\n');
 }

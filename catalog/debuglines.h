@@ -24,7 +24,7 @@ public:
 private:
     void startLine();
 
-    bool enabled = false;
-    int lines = 0;
-    QString text;
+    bool m_enabled = false;
+    int m_lines = 0;
+    QString m_text;
 };

@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QRegularExpression>
+
+namespace {
+Q_LOGGING_CATEGORY(lcCatalog, "sonorift.catalog")
+} // namespace
 
 // Re-entrancy. Every wait in run() spins the event loop: the token wait, the catalogue
 // client's nested loops, the event processing after each link, and the handlers of this
@@ -17,18 +22,18 @@
 
 LinkBatch::LinkBatch(AppleMusicParser *parser, AppleMusicTokenManager *tokens, QObject *parent)
     : QObject(parent)
-    , parser_(parser)
-    , tokens_(tokens)
+    , m_parser(parser)
+    , m_tokens(tokens)
 {
 }
 
 LinkBatch::~LinkBatch()
 {
     // Deleted from a handler inside run(): its waits end, and the requests made for it.
-    if (tokenWait_)
-        tokenWait_->quit();
-    if (isActive() && parser_)
-        parser_->abortRequests();
+    if (m_tokenWait)
+        m_tokenWait->quit();
+    if (isActive() && m_parser)
+        m_parser->abortRequests();
 }
 
 QStringList LinkBatch::extractLinks(const QString &text)
@@ -42,32 +47,32 @@ QStringList LinkBatch::extractLinks(const QString &text)
         if (pattern.match(line).hasMatch()) {
             const QString entry = QStringLiteral("• ") + line;
             entries.append(entry);
-            qDebug().noquote() << "✅ 有效URL:" << entry;
+            qCDebug(lcCatalog).noquote() << "✅ 有效URL:" << entry;
         } else if (!line.isEmpty()) {
-            qDebug().noquote() << "⚠️ 跳过无效内容:" << line;
+            qCDebug(lcCatalog).noquote() << "⚠️ 跳过无效内容:" << line;
         }
     }
-    qDebug().noquote() << "总共找到" << entries.size() << "个有效的 Apple Music URL";
+    qCDebug(lcCatalog).noquote() << "总共找到" << entries.size() << "个有效的 Apple Music URL";
     return entries;
 }
 
 // Static, and reached through self: not even a member call may be made on a deleted batch.
 bool LinkBatch::interrupted(const QPointer<LinkBatch> &self)
 {
-    return !self || self->state_ == State::Aborted || !self->parser_;
+    return !self || self->m_state == State::Aborted || !self->m_parser;
 }
 
 LinkBatch::Outcome LinkBatch::stop(const QPointer<LinkBatch> &self)
 {
     if (!self)
         return Outcome::Aborted;
-    qDebug().noquote() << "⏹️ 链接解析已中止";
+    qCDebug(lcCatalog).noquote() << "⏹️ 链接解析已中止";
     return self->finish(Outcome::Aborted);
 }
 
 LinkBatch::Outcome LinkBatch::finish(Outcome outcome)
 {
-    outcome_ = outcome;
+    m_outcome = outcome;
     setState(outcome == Outcome::Aborted ? State::Aborted : State::Finished);
     Q_EMIT finished(outcome);
     return outcome;
@@ -75,9 +80,9 @@ LinkBatch::Outcome LinkBatch::finish(Outcome outcome)
 
 void LinkBatch::setState(State state)
 {
-    if (state_ == state)
+    if (m_state == state)
         return;
-    state_ = state;
+    m_state = state;
     Q_EMIT stateChanged(state);
 }
 
@@ -85,29 +90,30 @@ void LinkBatch::abort()
 {
     if (!isActive())
         return;
-    state_ = State::Aborted;
-    if (tokenWait_)
-        tokenWait_->quit();
-    if (parser_)
-        parser_->abortRequests();
+    m_state = State::Aborted;
+    if (m_tokenWait)
+        m_tokenWait->quit();
+    if (m_parser)
+        m_parser->abortRequests();
 }
 
 LinkBatch::Outcome LinkBatch::obtainToken(const QPointer<LinkBatch> &self)
 {
-    if (tokens_ && !tokens_->currentToken().isEmpty()) {
-        parser_->setToken(tokens_->currentToken());
+    if (m_tokens && !m_tokens->currentToken().isEmpty()) {
+        m_parser->setToken(m_tokens->currentToken());
         return Outcome::Resolved;
     }
     if (!AppleMusicTokenManager::endpointConfigured()) {
-        qWarning().noquote() << "[LinkBatch] 未配置 token 端点，无法访问 Apple Music 目录";
+        qCWarning(lcCatalog).noquote()
+            << "[LinkBatch] 未配置 token 端点，无法访问 Apple Music 目录";
         return Outcome::NoTokenEndpoint;
     }
-    if (!tokens_) {
-        tokenFailure_ = QStringLiteral("No token manager");
+    if (!m_tokens) {
+        m_tokenFailure = QStringLiteral("No token manager");
         return Outcome::TokenUnavailable;
     }
 
-    qDebug().noquote() << "[LinkBatch] 尚无 token，先拉取";
+    qCDebug(lcCatalog).noquote() << "[LinkBatch] 尚无 token，先拉取";
     setState(State::FetchingToken);
     if (interrupted(self))
         return Outcome::Aborted;
@@ -116,56 +122,56 @@ LinkBatch::Outcome LinkBatch::obtainToken(const QPointer<LinkBatch> &self)
     QEventLoop loop;
     QString token;
     QString failure;
-    connect(tokens_, &AppleMusicTokenManager::tokenReady, &loop, [&](const QString &received) {
+    connect(m_tokens, &AppleMusicTokenManager::tokenReady, &loop, [&](const QString &received) {
         token = received;
         loop.quit();
     });
-    connect(tokens_, &AppleMusicTokenManager::tokenFailed, &loop, [&](const QString &reason) {
+    connect(m_tokens, &AppleMusicTokenManager::tokenFailed, &loop, [&](const QString &reason) {
         failure = reason;
         loop.quit();
     });
-    connect(tokens_, &QObject::destroyed, &loop, &QEventLoop::quit);
-    connect(parser_, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(m_tokens, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(m_parser, &QObject::destroyed, &loop, &QEventLoop::quit);
     const QMetaObject::Connection attempts =
-        connect(tokens_, &AppleMusicTokenManager::attemptStarted, this, &LinkBatch::tokenAttempt);
+        connect(m_tokens, &AppleMusicTokenManager::attemptStarted, this, &LinkBatch::tokenAttempt);
 
     // A fetch still running from start-up is joined, not doubled.
-    const bool joined = tokens_->isFetching();
-    tokens_->fetchToken();
+    const bool joined = m_tokens->isFetching();
+    m_tokens->fetchToken();
     if (joined)
-        Q_EMIT tokenAttempt(tokens_->currentAttempt(), AppleMusicTokenManager::kMaxAttempts);
+        Q_EMIT tokenAttempt(m_tokens->currentAttempt(), AppleMusicTokenManager::kMaxAttempts);
     if (interrupted(self))
         return Outcome::Aborted;
-    tokenWait_ = &loop;
+    m_tokenWait = &loop;
     loop.exec();
     if (!self)
         return Outcome::Aborted;
-    tokenWait_ = nullptr;
+    m_tokenWait = nullptr;
     disconnect(attempts);
     if (interrupted(self))
         return Outcome::Aborted;
 
     if (token.isEmpty()) {
-        tokenFailure_ =
+        m_tokenFailure =
             failure.isEmpty() ? QStringLiteral("Empty token in server response") : failure;
-        qWarning().noquote() << "[LinkBatch] 无法获取 token:" << tokenFailure_;
+        qCWarning(lcCatalog).noquote() << "[LinkBatch] 无法获取 token:" << m_tokenFailure;
         return Outcome::TokenUnavailable;
     }
-    parser_->setToken(token);
+    m_parser->setToken(token);
     return Outcome::Resolved;
 }
 
 LinkBatch::Outcome LinkBatch::run(const QStringList &entries)
 {
-    if (state_ != State::Idle)
+    if (m_state != State::Idle)
         return Outcome::Aborted;
     const QPointer<LinkBatch> self(this);
-    entries_ = entries;
-    tracks_.clear();
-    if (!parser_)
+    m_entries = entries;
+    m_tracks.clear();
+    if (!m_parser)
         return finish(Outcome::Aborted);
 
-    if (!parser_->hasToken()) {
+    if (!m_parser->hasToken()) {
         const Outcome token = obtainToken(self);
         if (interrupted(self))
             return stop(self);
@@ -174,23 +180,23 @@ LinkBatch::Outcome LinkBatch::run(const QStringList &entries)
     }
 
     setState(State::Resolving);
-    const int count = entries_.size();
+    const int count = m_entries.size();
     for (int i = 1; i <= count; ++i) {
         if (interrupted(self))
             return stop(self);
-        const QString entry = entries_.at(i - 1);
+        const QString entry = m_entries.at(i - 1);
         Q_EMIT linkStarted(i, count, entry);
         if (interrupted(self))
             return stop(self);
-        qDebug().noquote() << "正在解析URL:" << entry;
-        const QList<TrackInfo> result = parser_->parseUrl(entry);
+        qCDebug(lcCatalog).noquote() << "正在解析URL:" << entry;
+        const QList<TrackInfo> result = m_parser->parseUrl(entry);
         if (interrupted(self))
             return stop(self);
         if (!result.isEmpty()) {
-            tracks_.append(result);
-            qDebug().noquote() << "从URL解析到" << result.size() << "首歌曲:" << entry;
+            m_tracks.append(result);
+            qCDebug(lcCatalog).noquote() << "从URL解析到" << result.size() << "首歌曲:" << entry;
         } else {
-            qDebug().noquote() << "URL解析失败:" << entry;
+            qCDebug(lcCatalog).noquote() << "URL解析失败:" << entry;
         }
         Q_EMIT linkResolved(i, entry, int(result.size()));
         if (interrupted(self))
@@ -199,6 +205,6 @@ LinkBatch::Outcome LinkBatch::run(const QStringList &entries)
     }
     if (interrupted(self))
         return stop(self);
-    qDebug().noquote() << "总共解析到歌曲数量:" << tracks_.size();
-    return finish(tracks_.isEmpty() ? Outcome::NothingResolved : Outcome::Resolved);
+    qCDebug(lcCatalog).noquote() << "总共解析到歌曲数量:" << m_tracks.size();
+    return finish(m_tracks.isEmpty() ? Outcome::NothingResolved : Outcome::Resolved);
 }

@@ -53,13 +53,13 @@ public:
     // Ends a running batch at its next wait; run() then returns Aborted.
     void abort();
 
-    State state() const { return state_; }
-    bool isActive() const { return state_ == State::FetchingToken || state_ == State::Resolving; }
-    const QList<TrackInfo> &tracks() const { return tracks_; }
-    int linkCount() const { return entries_.size(); }
-    QString tokenFailure() const { return tokenFailure_; }
+    State state() const { return m_state; }
+    bool isActive() const { return m_state == State::FetchingToken || m_state == State::Resolving; }
+    const QList<TrackInfo> &tracks() const { return m_tracks; }
+    int linkCount() const { return m_entries.size(); }
+    QString tokenFailure() const { return m_tokenFailure; }
     // What run() returned; Aborted until it has.
-    Outcome outcome() const { return outcome_; }
+    Outcome outcome() const { return m_outcome; }
 
 Q_SIGNALS:
     void stateChanged(LinkBatch::State state);
@@ -75,12 +75,12 @@ private:
     Outcome finish(Outcome outcome);
     void setState(State state);
 
-    QPointer<AppleMusicParser> parser_;
-    QPointer<AppleMusicTokenManager> tokens_;
-    QStringList entries_;
-    QList<TrackInfo> tracks_;
-    QString tokenFailure_;
-    State state_ = State::Idle;
-    Outcome outcome_ = Outcome::Aborted;
-    QEventLoop *tokenWait_ = nullptr;
+    QPointer<AppleMusicParser> m_parser;
+    QPointer<AppleMusicTokenManager> m_tokens;
+    QStringList m_entries;
+    QList<TrackInfo> m_tracks;
+    QString m_tokenFailure;
+    State m_state = State::Idle;
+    Outcome m_outcome = Outcome::Aborted;
+    QEventLoop *m_tokenWait = nullptr;
 };

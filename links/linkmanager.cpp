@@ -9,6 +9,11 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QLocale>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcLinkManager, "sonorift.linkmanager")
+} // namespace
 
 LinkManager *LinkManager::instance()
 {
@@ -27,14 +32,14 @@ LinkManager::LinkManager(const QString &cataloguePath, const QString &systemLoca
     : QObject(parent)
 {
     if (!loadCatalogue(cataloguePath)) {
-        qCritical().noquote() << "[LinkManager] 加载链接配置失败！";
+        qCCritical(lcLinkManager).noquote() << "[LinkManager] 加载链接配置失败！";
     }
-    currentLanguage = detectLanguage(systemLocaleName);
+    m_currentLanguage = detectLanguage(systemLocaleName);
 
-    qDebug().noquote() << "[LinkManager] 初始化完成";
-    qDebug().noquote() << "[LinkManager] 当前语言:" << currentLanguage;
+    qCDebug(lcLinkManager).noquote() << "[LinkManager] 初始化完成";
+    qCDebug(lcLinkManager).noquote() << "[LinkManager] 当前语言:" << m_currentLanguage;
     // The list in Qt's usual quoted form, so that odd codes stand out.
-    qDebug() << "[LinkManager] 支持的语言:" << supportedLanguages;
+    qCDebug(lcLinkManager) << "[LinkManager] 支持的语言:" << m_supportedLanguages;
 }
 
 LinkManager::~LinkManager() = default;
@@ -43,12 +48,13 @@ bool LinkManager::loadCatalogue(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCritical().noquote() << "[LinkManager] 无法打开 links.json:" << file.errorString();
+        qCCritical(lcLinkManager).noquote()
+            << "[LinkManager] 无法打开 links.json:" << file.errorString();
         return false;
     }
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     if (document.isNull() || !document.isObject()) {
-        qCritical().noquote() << "[LinkManager] JSON 格式错误";
+        qCCritical(lcLinkManager).noquote() << "[LinkManager] JSON 格式错误";
         return false;
     }
     const QJsonObject root = document.object();
@@ -58,18 +64,19 @@ bool LinkManager::loadCatalogue(const QString &path)
         if (metadata.contains(QLatin1String("supported_languages"))) {
             const QJsonArray codes = metadata.value(QLatin1String("supported_languages")).toArray();
             for (const QJsonValue &code : codes)
-                supportedLanguages.append(code.toString());
+                m_supportedLanguages.append(code.toString());
         }
         if (metadata.contains(QLatin1String("fallback_language")))
-            fallbackLanguage = metadata.value(QLatin1String("fallback_language")).toString();
-        qDebug().noquote() << "[LinkManager] 元数据加载成功";
-        qDebug().noquote() << "[LinkManager] 版本:"
-                           << metadata.value(QLatin1String("version")).toString();
-        qDebug().noquote() << "[LinkManager] 更新日期:"
-                           << metadata.value(QLatin1String("last_updated")).toString();
+            m_fallbackLanguage = metadata.value(QLatin1String("fallback_language")).toString();
+        qCDebug(lcLinkManager).noquote() << "[LinkManager] 元数据加载成功";
+        qCDebug(lcLinkManager).noquote()
+            << "[LinkManager] 版本:" << metadata.value(QLatin1String("version")).toString();
+        qCDebug(lcLinkManager).noquote()
+            << "[LinkManager] 更新日期:"
+            << metadata.value(QLatin1String("last_updated")).toString();
     }
 
-    links = root;
+    m_links = root;
     return true;
 }
 
@@ -86,81 +93,86 @@ QString LinkManager::detectLanguage(const QString &systemLocaleName) const
 {
     const QString stored =
         SettingsStore::open().value(SettingsStore::kLanguageKey, QString()).toString();
-    if (!stored.isEmpty() && supportedLanguages.contains(stored)) {
-        qDebug().noquote() << "[LinkManager] 使用用户设置的语言:" << stored;
+    if (!stored.isEmpty() && m_supportedLanguages.contains(stored)) {
+        qCDebug(lcLinkManager).noquote() << "[LinkManager] 使用用户设置的语言:" << stored;
         return stored;
     }
 
     const QString mapped = mapLocaleName(systemLocaleName);
-    qDebug().noquote() << "[LinkManager] 系统语言:" << systemLocaleName << "-> 映射为:" << mapped;
-    if (supportedLanguages.contains(mapped))
+    qCDebug(lcLinkManager).noquote()
+        << "[LinkManager] 系统语言:" << systemLocaleName << "-> 映射为:" << mapped;
+    if (m_supportedLanguages.contains(mapped))
         return mapped;
-    qDebug().noquote() << "[LinkManager] 不支持的语言，使用回退语言:" << fallbackLanguage;
-    return fallbackLanguage;
+    qCDebug(lcLinkManager).noquote()
+        << "[LinkManager] 不支持的语言，使用回退语言:" << m_fallbackLanguage;
+    return m_fallbackLanguage;
 }
 
 QString LinkManager::getLink(const QString &category, const QString &key,
                              const QString &language) const
 {
-    if (!links.contains(category)) {
-        qWarning().noquote() << "[LinkManager] 类别不存在:" << category;
+    if (!m_links.contains(category)) {
+        qCWarning(lcLinkManager).noquote() << "[LinkManager] 类别不存在:" << category;
         return QString();
     }
-    const QJsonObject keys = links.value(category).toObject();
+    const QJsonObject keys = m_links.value(category).toObject();
     if (!keys.contains(key)) {
-        qWarning().noquote() << "[LinkManager] 键不存在:" << key << "in category:" << category;
+        qCWarning(lcLinkManager).noquote()
+            << "[LinkManager] 键不存在:" << key << "in category:" << category;
         return QString();
     }
     const QJsonObject addresses = keys.value(key).toObject();
 
     if (addresses.contains(language)) {
         const QString address = addresses.value(language).toString();
-        qDebug().noquote() << "[LinkManager] 获取链接:" << category << "/" << key << "/" << language
-                           << "->" << address;
+        qCDebug(lcLinkManager).noquote() << "[LinkManager] 获取链接:" << category << "/" << key
+                                         << "/" << language << "->" << address;
         return address;
     }
-    if (addresses.contains(fallbackLanguage)) {
-        qWarning().noquote() << "[LinkManager] 语言" << language
-                             << "不存在，使用回退语言:" << fallbackLanguage;
-        return addresses.value(fallbackLanguage).toString();
+    if (addresses.contains(m_fallbackLanguage)) {
+        qCWarning(lcLinkManager).noquote()
+            << "[LinkManager] 语言" << language << "不存在，使用回退语言:" << m_fallbackLanguage;
+        return addresses.value(m_fallbackLanguage).toString();
     }
-    qCritical().noquote() << "[LinkManager] 无法找到链接:" << category << "/" << key;
+    qCCritical(lcLinkManager).noquote() << "[LinkManager] 无法找到链接:" << category << "/" << key;
     return QString();
 }
 
 QString LinkManager::getLink(const QString &category, const QString &key) const
 {
-    const QString address = getLink(category, key, currentLanguage);
+    const QString address = getLink(category, key, m_currentLanguage);
     if (!address.isEmpty()) {
-        qDebug().noquote() << "[LinkManager] ✓ 获取链接成功 [" << currentLanguage
-                           << "]:" << address;
+        qCDebug(lcLinkManager).noquote()
+            << "[LinkManager] ✓ 获取链接成功 [" << m_currentLanguage << "]:" << address;
         return address;
     }
 
-    qWarning().noquote() << "[LinkManager] ⚠ 无法获取" << category << "/" << key << "的"
-                         << currentLanguage << "版本，降级到" << fallbackLanguage;
-    const QString fallbackAddress = getLink(category, key, fallbackLanguage);
+    qCWarning(lcLinkManager).noquote()
+        << "[LinkManager] ⚠ 无法获取" << category << "/" << key << "的" << m_currentLanguage
+        << "版本，降级到" << m_fallbackLanguage;
+    const QString fallbackAddress = getLink(category, key, m_fallbackLanguage);
     if (fallbackAddress.isEmpty()) {
-        qCritical().noquote() << "[LinkManager] ✗ 无法获取链接:" << category << "/" << key;
-        qCritical().noquote() << "[LinkManager] ✗ 请检查 links.json 配置文件！";
+        qCCritical(lcLinkManager).noquote()
+            << "[LinkManager] ✗ 无法获取链接:" << category << "/" << key;
+        qCCritical(lcLinkManager).noquote() << "[LinkManager] ✗ 请检查 links.json 配置文件！";
         return QString();
     }
-    qDebug().noquote() << "[LinkManager] ✓ 使用回退语言 [" << fallbackLanguage
-                       << "]:" << fallbackAddress;
+    qCDebug(lcLinkManager).noquote()
+        << "[LinkManager] ✓ 使用回退语言 [" << m_fallbackLanguage << "]:" << fallbackAddress;
     return fallbackAddress;
 }
 
 void LinkManager::setLanguage(const QString &code)
 {
-    if (!supportedLanguages.contains(code)) {
-        qWarning().noquote() << "[LinkManager] 不支持的语言:" << code;
+    if (!m_supportedLanguages.contains(code)) {
+        qCWarning(lcLinkManager).noquote() << "[LinkManager] 不支持的语言:" << code;
         return;
     }
-    if (code == currentLanguage)
+    if (code == m_currentLanguage)
         return;
 
-    currentLanguage = code;
+    m_currentLanguage = code;
     SettingsStore::open().setValue(SettingsStore::kLanguageKey, code);
-    qDebug().noquote() << "[LinkManager] 语言已切换为:" << code;
+    qCDebug(lcLinkManager).noquote() << "[LinkManager] 语言已切换为:" << code;
     Q_EMIT languageChanged(code);
 }

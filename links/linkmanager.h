@@ -28,9 +28,9 @@ public:
     QString getLink(const QString &category, const QString &key) const;
     void setLanguage(const QString &code);
 
-    QString language() const { return currentLanguage; }
-    QString fallback() const { return fallbackLanguage; }
-    QStringList languages() const { return supportedLanguages; }
+    QString language() const { return m_currentLanguage; }
+    QString fallback() const { return m_fallbackLanguage; }
+    QStringList languages() const { return m_supportedLanguages; }
 
 Q_SIGNALS:
     void languageChanged(const QString &newLanguage);
@@ -41,8 +41,8 @@ private:
     // Differs on purpose from start-up's rule for Chinese names.
     static QString mapLocaleName(const QString &systemLocaleName);
 
-    QString currentLanguage;
-    QString fallbackLanguage = QStringLiteral("en");
-    QStringList supportedLanguages;
-    QJsonObject links;
+    QString m_currentLanguage;
+    QString m_fallbackLanguage = QStringLiteral("en");
+    QStringList m_supportedLanguages;
+    QJsonObject m_links;
 };

@@ -5,8 +5,13 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QUrl>
+
+namespace {
+Q_LOGGING_CATEGORY(lcLinkManager, "sonorift.linkmanager")
+} // namespace
 
 // The texts keep the "LinkManager" translation context they were written in.
 bool LinkOpener::open(const LinkManager &links, const QString &category, const QString &key,
@@ -14,7 +19,8 @@ bool LinkOpener::open(const LinkManager &links, const QString &category, const Q
 {
     const QString address = links.getLink(category, key);
     if (address.isEmpty()) {
-        qCritical().noquote() << "[LinkManager] ✗ 无法打开链接:" << category << "/" << key;
+        qCCritical(lcLinkManager).noquote()
+            << "[LinkManager] ✗ 无法打开链接:" << category << "/" << key;
         if (parent) {
             QMessageBox::critical(
                 parent, QCoreApplication::translate("LinkManager", "配置错误"),
@@ -26,11 +32,11 @@ bool LinkOpener::open(const LinkManager &links, const QString &category, const Q
     }
 
     if (QDesktopServices::openUrl(QUrl(address))) {
-        qDebug().noquote() << "[LinkManager] ✓ 成功打开链接:" << address;
+        qCDebug(lcLinkManager).noquote() << "[LinkManager] ✓ 成功打开链接:" << address;
         return true;
     }
 
-    qWarning().noquote() << "[LinkManager] ⚠ 无法打开浏览器:" << address;
+    qCWarning(lcLinkManager).noquote() << "[LinkManager] ⚠ 无法打开浏览器:" << address;
     if (parent) {
         // The address is shown so that the user can open it by hand.
         QMessageBox::warning(parent, QCoreApplication::translate("LinkManager", "无法打开浏览器"),

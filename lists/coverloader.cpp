@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,6 +20,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLists, "sonorift.lists")
 
 // About 580 covers of 60 x 60.
 constexpr int kCacheKiB = 8 * 1024;
@@ -53,8 +56,8 @@ CoverLoader::CoverLoader(QObject *parent)
 CoverLoader::CoverLoader(const Limits &limits, QObject *parent)
     : QObject(parent)
     , m_limits(limits)
-    , covers(kCacheKiB)
-    , failures(kFailuresKept)
+    , m_covers(kCacheKiB)
+    , m_failures(kFailuresKept)
 {
 }
 
@@ -75,11 +78,11 @@ QPixmap CoverLoader::scaled(const QPixmap &image)
 
 QPixmap CoverLoader::defaultCover()
 {
-    if (!placeholder.isNull())
-        return placeholder;
+    if (!m_placeholder.isNull())
+        return m_placeholder;
     QPixmap image(QStringLiteral(":/default.jpg"));
     if (image.isNull()) {
-        qDebug().noquote() << "⚠️ 默认封面加载失败，创建占位符";
+        qCDebug(lcLists).noquote() << "⚠️ 默认封面加载失败，创建占位符";
         image = QPixmap(kCoverSize, kCoverSize);
         image.fill(Qt::lightGray);
         QPainter painter(&image);
@@ -87,8 +90,8 @@ QPixmap CoverLoader::defaultCover()
         painter.drawRect(image.rect().adjusted(5, 5, -5, -5));
         painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("♪"));
     }
-    placeholder = scaled(image);
-    return placeholder;
+    m_placeholder = scaled(image);
+    return m_placeholder;
 }
 
 bool CoverLoader::isFetchable(const QUrl &address)
@@ -131,7 +134,7 @@ void CoverLoader::limitSize(QNetworkReply *reply) const
         if (bytes <= maxBytes || reply->property(kTooLarge).toBool())
             return;
         reply->setProperty(kTooLarge, true);
-        qDebug().noquote() << "❌ 封面超过" << maxBytes << "字节，已中止";
+        qCDebug(lcLists).noquote() << "❌ 封面超过" << maxBytes << "字节，已中止";
         if (reply->isRunning())
             reply->abort();
     };
@@ -155,55 +158,55 @@ void CoverLoader::load(const QString &address, int timeoutMs, QObject *context, 
 {
     Q_ASSERT(QThread::currentThread() == thread());
     if (!isFetchable(QUrl(address))) {
-        qDebug().noquote() << "❌ 封面地址不是 http(s)，不下载";
+        qCDebug(lcLists).noquote() << "❌ 封面地址不是 http(s)，不下载";
         done(QPixmap(), QString());
         return;
     }
-    if (const QPixmap *cover = covers.object(address)) {
+    if (const QPixmap *cover = m_covers.object(address)) {
         done(*cover, QString());
         return;
     }
-    if (const Failure *failure = failures.object(address)) {
+    if (const Failure *failure = m_failures.object(address)) {
         if (!failure->retry.hasExpired()) {
             done(QPixmap(), failure->error);
             return;
         }
-        failures.remove(address);
+        m_failures.remove(address);
     }
-    const bool running = waiting.contains(address);
-    waiting[address].append({context, std::move(done)});
+    const bool running = m_waiting.contains(address);
+    m_waiting[address].append({context, std::move(done)});
     if (!running)
         fetch(address, timeoutMs);
 }
 
 void CoverLoader::fetch(const QString &address, int timeoutMs)
 {
-    if (!manager)
-        manager = new QNetworkAccessManager(this);
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
 
     QNetworkReply *reply = NetworkRequests::get(
-        manager, NetworkRequests::make(QUrl(address), NetworkRequests::Agent::Browser), timeoutMs,
-        [] { qDebug().noquote() << "⏱️ 封面下载超时，取消请求"; });
+        m_manager, NetworkRequests::make(QUrl(address), NetworkRequests::Agent::Browser), timeoutMs,
+        [] { qCDebug(lcLists).noquote() << "⏱️ 封面下载超时，取消请求"; });
     limitSize(reply);
-    replies.insert(address, reply);
+    m_replies.insert(address, reply);
     connect(reply, &QNetworkReply::finished, this,
             [this, address, reply] { finish(address, reply); });
 }
 
 void CoverLoader::release(const QString &address, const QObject *context)
 {
-    const auto found = waiting.find(address);
-    if (found == waiting.end())
+    const auto found = m_waiting.find(address);
+    if (found == m_waiting.end())
         return;
     found->removeIf(
         [context](const Waiter &waiter) { return !waiter.context || waiter.context == context; });
     if (!found->isEmpty())
         return;
     // Once the answer is in, it is decoded and kept for the rows that come later.
-    QNetworkReply *reply = replies.take(address);
+    QNetworkReply *reply = m_replies.take(address);
     if (!reply)
         return;
-    waiting.erase(found);
+    m_waiting.erase(found);
     disconnect(reply, nullptr, this, nullptr);
     reply->abort();
     reply->deleteLater();
@@ -212,11 +215,11 @@ void CoverLoader::release(const QString &address, const QObject *context)
 void CoverLoader::finish(const QString &address, QNetworkReply *reply)
 {
     reply->deleteLater();
-    replies.remove(address);
+    m_replies.remove(address);
     if (reply->error() != QNetworkReply::NoError || wasTooLarge(reply)) {
-        qDebug().noquote() << "❌ 封面下载失败:"
-                           << (wasTooLarge(reply) ? QStringLiteral("too large")
-                                                  : reply->errorString());
+        qCDebug(lcLists).noquote()
+            << "❌ 封面下载失败:"
+            << (wasTooLarge(reply) ? QStringLiteral("too large") : reply->errorString());
         deliver(address, QPixmap(),
                 reply->error() != QNetworkReply::NoError ? reply->errorString() : QString());
         return;
@@ -227,29 +230,29 @@ void CoverLoader::finish(const QString &address, QNetworkReply *reply)
         decoding->deleteLater();
         const QImage image = decoding->result();
         if (image.isNull())
-            qDebug().noquote() << "❌ 封面下载失败: no image";
+            qCDebug(lcLists).noquote() << "❌ 封面下载失败: no image";
         deliver(address, image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     });
-    if (!decoder) {
+    if (!m_decoder) {
         // One thread of its own: covers come one after another, and however many rows
         // wait, the decoding never takes more than that.
-        decoder = new QThreadPool(this);
-        decoder->setMaxThreadCount(1);
+        m_decoder = new QThreadPool(this);
+        m_decoder->setMaxThreadCount(1);
     }
-    decoding->setFuture(QtConcurrent::run(decoder, decodeScaled, reply->readAll()));
+    decoding->setFuture(QtConcurrent::run(m_decoder, decodeScaled, reply->readAll()));
 }
 
 void CoverLoader::deliver(const QString &address, const QPixmap &cover, const QString &error)
 {
     if (cover.isNull()) {
-        failures.insert(address, new Failure{QDeadlineTimer(kRetryAfterMs), error}); // owned
+        m_failures.insert(address, new Failure{QDeadlineTimer(kRetryAfterMs), error}); // owned
     } else {
-        qDebug().noquote() << "✅ 封面加载成功";
-        covers.insert(address, new QPixmap(cover), kibOf(cover)); // the cache owns it
+        qCDebug(lcLists).noquote() << "✅ 封面加载成功";
+        m_covers.insert(address, new QPixmap(cover), kibOf(cover)); // the cache owns it
     }
 
     // Taken out first: a delivery may ask for this address again.
-    const QList<Waiter> waiters = waiting.take(address);
+    const QList<Waiter> waiters = m_waiting.take(address);
     for (const Waiter &waiter : waiters)
         if (waiter.context)
             waiter.done(cover, error);
@@ -257,16 +260,16 @@ void CoverLoader::deliver(const QString &address, const QPixmap &cover, const QS
 
 bool CoverLoader::isLoading(const QString &address) const
 {
-    return waiting.contains(address);
+    return m_waiting.contains(address);
 }
 
 int CoverLoader::loadingCount() const
 {
-    return int(waiting.size());
+    return int(m_waiting.size());
 }
 
 void CoverLoader::clearCache()
 {
-    covers.clear();
-    failures.clear();
+    m_covers.clear();
+    m_failures.clear();
 }

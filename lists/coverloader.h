@@ -92,13 +92,13 @@ private:
     void deliver(const QString &address, const QPixmap &cover, const QString &error = {});
 
     const Limits m_limits;
-    QNetworkAccessManager *manager = nullptr; // made on the first fetch
-    QThreadPool *decoder = nullptr;           // made on the first answer
-    QHash<QString, QList<Waiter>> waiting;    // by address, while its fetch runs
-    QHash<QString, QNetworkReply *> replies;  // by address, until its answer is in
-    QCache<QString, QPixmap> covers;          // cost in KiB
+    QNetworkAccessManager *m_manager = nullptr; // made on the first fetch
+    QThreadPool *m_decoder = nullptr;           // made on the first answer
+    QHash<QString, QList<Waiter>> m_waiting;    // by address, while its fetch runs
+    QHash<QString, QNetworkReply *> m_replies;  // by address, until its answer is in
+    QCache<QString, QPixmap> m_covers;          // cost in KiB
     // A failed address is not asked again for a while, or every row made after the failure
     // would ask it once more.
-    QCache<QString, Failure> failures;
-    QPixmap placeholder;
+    QCache<QString, Failure> m_failures;
+    QPixmap m_placeholder;
 };

@@ -70,7 +70,7 @@ TrackItemWidget::TrackItemWidget(const TrackInfo &track, const Timing &timing, C
     : QWidget(parent)
     , m_timing(timing)
     , m_covers(covers)
-    , info(track)
+    , m_info(track)
 {
     setObjectName(QStringLiteral("TrackItemWidget"));
     setStyleSheet(rowStyle());
@@ -87,13 +87,13 @@ TrackItemWidget::TrackItemWidget(const TrackInfo &track, const Timing &timing, C
     // A QWidget subclass paints its style-sheet background only with this attribute.
     setAttribute(Qt::WA_StyledBackground);
 
-    titleLabel->setText(info.title);
-    artistLabel->setText(info.artist);
+    m_titleLabel->setText(m_info.title);
+    m_artistLabel->setText(m_info.artist);
     loadDefaultCover();
-    statusText = tr("等待下载…");
+    m_statusText = tr("等待下载…");
     showStatus();
 
-    setCover(info.coverUrl);
+    setCover(m_info.coverUrl);
 }
 
 TrackItemWidget::~TrackItemWidget() = default;
@@ -106,10 +106,10 @@ void TrackItemWidget::setupUi()
     setMinimumSize(0, 110);
     setMaximumSize(16777215, 120);
 
-    mainLayout = new QHBoxLayout(this);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setSpacing(16);
-    mainLayout->setContentsMargins(16, 16, 16, 16);
+    m_mainLayout = new QHBoxLayout(this);
+    m_mainLayout->setObjectName(QStringLiteral("mainLayout"));
+    m_mainLayout->setSpacing(16);
+    m_mainLayout->setContentsMargins(16, 16, 16, 16);
 
     m_coverLabel = new QLabel(this);
     m_coverLabel->setObjectName(QStringLiteral("coverLabel"));
@@ -117,36 +117,37 @@ void TrackItemWidget::setupUi()
     m_coverLabel->setMinimumSize(70, 70);
     m_coverLabel->setMaximumSize(70, 70);
     m_coverLabel->setAlignment(Qt::AlignCenter);
-    mainLayout->addWidget(m_coverLabel);
+    m_mainLayout->addWidget(m_coverLabel);
 
-    infoLayout = new QVBoxLayout();
-    infoLayout->setObjectName(QStringLiteral("infoLayout"));
-    infoLayout->setSpacing(6);
+    m_infoLayout = new QVBoxLayout();
+    m_infoLayout->setObjectName(QStringLiteral("infoLayout"));
+    m_infoLayout->setSpacing(6);
 
-    titleLabel = new QLabel(this);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setLayoutDirection(Qt::LeftToRight);
-    infoLayout->addWidget(titleLabel);
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    m_titleLabel->setLayoutDirection(Qt::LeftToRight);
+    m_infoLayout->addWidget(m_titleLabel);
 
-    artistLabel = new QLabel(this);
-    artistLabel->setObjectName(QStringLiteral("artistLabel"));
-    infoLayout->addWidget(artistLabel);
+    m_artistLabel = new QLabel(this);
+    m_artistLabel->setObjectName(QStringLiteral("artistLabel"));
+    m_infoLayout->addWidget(m_artistLabel);
 
-    statusLabel = new QLabel(this);
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     // The row's width comes from the page, never from a long status; see showStatus().
-    statusLabel->setSizePolicy(QSizePolicy::Ignored, statusLabel->sizePolicy().verticalPolicy());
-    statusLabel->installEventFilter(this);
-    infoLayout->addWidget(statusLabel);
+    m_statusLabel->setSizePolicy(QSizePolicy::Ignored,
+                                 m_statusLabel->sizePolicy().verticalPolicy());
+    m_statusLabel->installEventFilter(this);
+    m_infoLayout->addWidget(m_statusLabel);
 
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setMaximumWidth(550);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
-    infoLayout->addWidget(m_progressBar);
+    m_infoLayout->addWidget(m_progressBar);
 
-    mainLayout->addLayout(infoLayout);
+    m_mainLayout->addLayout(m_infoLayout);
 
     retranslateUi();
     QMetaObject::connectSlotsByName(this);
@@ -155,30 +156,30 @@ void TrackItemWidget::setupUi()
 void TrackItemWidget::retranslateUi()
 {
     m_coverLabel->setText(QString());
-    titleLabel->setText(tr("Song Title"));
-    artistLabel->setText(tr("Artist Name"));
-    statusText = tr("Waiting to download...");
+    m_titleLabel->setText(tr("Song Title"));
+    m_artistLabel->setText(tr("Artist Name"));
+    m_statusText = tr("Waiting to download...");
     showStatus();
 }
 
 void TrackItemWidget::setTitle(const QString &text)
 {
-    titleLabel->setText(text);
-    info.title = text;
+    m_titleLabel->setText(text);
+    m_info.title = text;
 }
 
 void TrackItemWidget::setArtist(const QString &text)
 {
-    artistLabel->setText(text);
-    info.artist = text;
+    m_artistLabel->setText(text);
+    m_info.artist = text;
 }
 
 void TrackItemWidget::setCover(const QString &source)
 {
-    if (!source.isEmpty() && source == pendingCover)
+    if (!source.isEmpty() && source == m_pendingCover)
         return;
-    pendingCover.clear();
-    if (source == shownCover)
+    m_pendingCover.clear();
+    if (source == m_shownCover)
         return;
     if (source.isEmpty()) {
         loadDefaultCover();
@@ -191,18 +192,18 @@ void TrackItemWidget::setCover(const QString &source)
             return;
         }
         m_coverLabel->setPixmap(CoverLoader::scaled(image));
-        shownCover = source;
+        m_shownCover = source;
         return;
     }
-    pendingCover = source;
+    m_pendingCover = source;
     const auto show = [this, source](const QPixmap &cover, const QString &) {
-        if (pendingCover != source)
+        if (m_pendingCover != source)
             return; // another cover was asked for meanwhile
-        pendingCover.clear();
+        m_pendingCover.clear();
         if (cover.isNull())
             return; // a failed fetch keeps the cover shown
         m_coverLabel->setPixmap(cover);
-        shownCover = source;
+        m_shownCover = source;
     };
     // The row is the context: a row gone before the answer is never reached.
     m_covers->load(source, m_timing.coverTimeoutMs, this, show);
@@ -217,7 +218,7 @@ void TrackItemWidget::setProgress(int percent)
 
 void TrackItemWidget::setStatus(const QString &text)
 {
-    statusText = text;
+    m_statusText = text;
     showStatus();
 
     // Looked up on every call so that the rules follow a language change.
@@ -238,13 +239,13 @@ void TrackItemWidget::setProgressVisible(bool visible)
 
 QString TrackItemWidget::status() const
 {
-    return statusText;
+    return m_statusText;
 }
 
 bool TrackItemWidget::eventFilter(QObject *watched, QEvent *event)
 {
     // The label's width follows the row and the progress bar beside it.
-    if (watched == statusLabel && event->type() == QEvent::Resize)
+    if (watched == m_statusLabel && event->type() == QEvent::Resize)
         showStatus();
     return QWidget::eventFilter(watched, event);
 }
@@ -253,15 +254,15 @@ void TrackItemWidget::showStatus()
 {
     // A failure reason can be a long line of yt-dlp's: it ends in "…" at the edge of the
     // row and is shown whole as the tooltip.
-    const QString line = QString(statusText).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString shown = statusLabel->fontMetrics().elidedText(
-        line, Qt::ElideRight, statusLabel->contentsRect().width());
-    statusLabel->setText(shown);
-    statusLabel->setToolTip(shown == statusText ? QString() : statusText);
+    const QString line = QString(m_statusText).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString shown = m_statusLabel->fontMetrics().elidedText(
+        line, Qt::ElideRight, m_statusLabel->contentsRect().width());
+    m_statusLabel->setText(shown);
+    m_statusLabel->setToolTip(shown == m_statusText ? QString() : m_statusText);
 }
 
 void TrackItemWidget::loadDefaultCover()
 {
     m_coverLabel->setPixmap(m_covers->defaultCover());
-    shownCover.clear();
+    m_shownCover.clear();
 }

@@ -42,7 +42,7 @@ public:
     void setProgressVisible(bool visible);
     QString status() const;
 
-    const TrackInfo &track() const { return info; }
+    const TrackInfo &track() const { return m_info; }
     QLabel *coverLabel() const { return m_coverLabel; }
     QProgressBar *progressBar() const { return m_progressBar; }
 
@@ -60,15 +60,15 @@ private:
 
     const Timing m_timing;
     CoverLoader *const m_covers;
-    QHBoxLayout *mainLayout = nullptr;
+    QHBoxLayout *m_mainLayout = nullptr;
     QLabel *m_coverLabel = nullptr;
-    QVBoxLayout *infoLayout = nullptr;
-    QLabel *titleLabel = nullptr;
-    QLabel *artistLabel = nullptr;
-    QLabel *statusLabel = nullptr;
+    QVBoxLayout *m_infoLayout = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_artistLabel = nullptr;
+    QLabel *m_statusLabel = nullptr;
     QProgressBar *m_progressBar = nullptr;
-    QString statusText; // as set; the label may show it shortened
-    TrackInfo info;
-    QString shownCover;   // the source on the label; empty for the default
-    QString pendingCover; // the address being fetched for it
+    QString m_statusText; // as set; the label may show it shortened
+    TrackInfo m_info;
+    QString m_shownCover;   // the source on the label; empty for the default
+    QString m_pendingCover; // the address being fetched for it
 };

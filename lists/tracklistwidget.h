@@ -40,15 +40,15 @@ public:
     // Removes the checked records, each with trackRemoved; returns how many.
     int removeSelected();
 
-    int totalCount() const { return allTracks.size(); }
-    int loadedCount() const { return loaded; }
+    int totalCount() const { return m_allTracks.size(); }
+    int loadedCount() const { return m_loaded; }
     // The row widgets bound to records, in display order; only those near the view.
     QList<TrackRowWidget *> rows() const;
     // The record a row widget shows, -1 for none.
     int recordIndexOf(const TrackRowWidget *row) const;
     // Where the record's row begins in the content; for loadedCount(), the end of the rows.
-    int rowTop(int index) const { return tops.at(index); }
-    QScrollArea *scrollArea() const { return scroll; }
+    int rowTop(int index) const { return m_tops.at(index); }
+    QScrollArea *scrollArea() const { return m_scroll; }
     QLabel *loadingLabel() const;
 
 public Q_SLOTS:
@@ -84,19 +84,19 @@ private:
     int heightOf(const TrackRowData &record);
     int indexAt(int y) const;
 
-    QScrollArea *scroll = nullptr;
-    QWidget *content = nullptr;
-    QLabel *label = nullptr;
-    QList<TrackRowData> allTracks;
-    QList<bool> checkedRows; // one for each loaded record
-    int loaded = 0;
-    int pageSize = kPageSize;
-    bool isLoading = false;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
+    QLabel *m_label = nullptr;
+    QList<TrackRowData> m_allTracks;
+    QList<bool> m_checkedRows; // one for each loaded record
+    int m_loaded = 0;
+    int m_pageSize = kPageSize;
+    bool m_isLoading = false;
     // tops[i] is where row i begins, one more for the end: a long title wraps to more lines
     // and makes its row taller, as in a layout.
-    QList<int> tops{0};
-    QList<Slot> pool;
-    TrackRowWidget *measurer = nullptr; // never shown; sized like a row to read its height
+    QList<int> m_tops{0};
+    QList<Slot> m_pool;
+    TrackRowWidget *m_measurer = nullptr; // never shown; sized like a row to read its height
     // Covers as the rows showed them, by source; null for the default cover.
-    QCache<QString, QPixmap> covers;
+    QCache<QString, QPixmap> m_covers;
 };

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -25,6 +26,8 @@
 #include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLists, "sonorift.lists")
 
 // One sheet for the row and its children: a per-child sheet costs a style of its own.
 const char kRowStyle[] = R"(
@@ -112,25 +115,26 @@ TrackRowWidget::TrackRowWidget(QWidget *parent)
 
 TrackRowWidget::TrackRowWidget(CoverLoader *covers, QWidget *parent)
     : QWidget(parent)
-    , ui(std::make_unique<Form>())
+    , m_ui(std::make_unique<Form>())
     , m_covers(covers)
 {
     setupForm();
     applyStyle();
 
-    qDebug().noquote() << "📋 创建TrackRowWidget，复选框状态:" << ui->checkBox->isChecked();
+    qCDebug(lcLists).noquote() << "📋 创建TrackRowWidget，复选框状态:"
+                               << m_ui->checkBox->isChecked();
 
     // toggled, not clicked, so that select-all and other programmatic changes reach the list.
-    connect(ui->checkBox, &QCheckBox::toggled, this, [this](bool checked) {
-        qDebug().noquote() << "🔘 复选框状态改变:" << checked;
-        emit checkStateChanged(checked);
+    connect(m_ui->checkBox, &QCheckBox::toggled, this, [this](bool checked) {
+        qCDebug(lcLists).noquote() << "🔘 复选框状态改变:" << checked;
+        Q_EMIT checkStateChanged(checked);
     });
-    connect(ui->checkBox, &QCheckBox::clicked, this, [this] {
-        qDebug().noquote() << "🖱️ 复选框被点击，当前状态:"
-                           << ui->checkBox->isChecked();
+    connect(m_ui->checkBox, &QCheckBox::clicked, this, [this] {
+        qCDebug(lcLists).noquote()
+            << "🖱️ 复选框被点击，当前状态:" << m_ui->checkBox->isChecked();
     });
-    connect(ui->btnDelete, &QPushButton::clicked, this, &TrackRowWidget::on_btnDelete_clicked);
-    connect(ui->btnOpenFolder, &QPushButton::clicked, this,
+    connect(m_ui->btnDelete, &QPushButton::clicked, this, &TrackRowWidget::on_btnDelete_clicked);
+    connect(m_ui->btnOpenFolder, &QPushButton::clicked, this,
             &TrackRowWidget::on_btnOpenFolder_clicked);
 }
 
@@ -149,79 +153,79 @@ void TrackRowWidget::setupForm()
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QLatin1String(kRowStyle));
 
-    ui->horizontalLayout = new QHBoxLayout(this);
-    ui->horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    ui->horizontalLayout->setSpacing(12);
-    ui->horizontalLayout->setContentsMargins(12, 12, 12, 12);
+    m_ui->horizontalLayout = new QHBoxLayout(this);
+    m_ui->horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    m_ui->horizontalLayout->setSpacing(12);
+    m_ui->horizontalLayout->setContentsMargins(12, 12, 12, 12);
 
-    ui->checkBox = new QCheckBox(this);
-    ui->checkBox->setObjectName(QStringLiteral("checkBox"));
-    ui->checkBox->setMinimumSize(20, 18);
-    ui->horizontalLayout->addWidget(ui->checkBox);
+    m_ui->checkBox = new QCheckBox(this);
+    m_ui->checkBox->setObjectName(QStringLiteral("checkBox"));
+    m_ui->checkBox->setMinimumSize(20, 18);
+    m_ui->horizontalLayout->addWidget(m_ui->checkBox);
 
-    ui->labelCover = new QLabel(this);
-    ui->labelCover->setObjectName(QStringLiteral("labelCover"));
-    ui->labelCover->setFixedSize(50, 50);
-    ui->labelCover->setAlignment(Qt::AlignCenter);
-    ui->labelCover->setText(noteText());
-    ui->horizontalLayout->addWidget(ui->labelCover);
+    m_ui->labelCover = new QLabel(this);
+    m_ui->labelCover->setObjectName(QStringLiteral("labelCover"));
+    m_ui->labelCover->setFixedSize(50, 50);
+    m_ui->labelCover->setAlignment(Qt::AlignCenter);
+    m_ui->labelCover->setText(noteText());
+    m_ui->horizontalLayout->addWidget(m_ui->labelCover);
 
     QFont titleFont;
     titleFont.setWeight(QFont::Normal);
-    ui->labelTitle = new QLabel(this);
-    ui->labelTitle->setObjectName(QStringLiteral("labelTitle"));
-    ui->labelTitle->setMinimumWidth(130);
-    ui->labelTitle->setFont(titleFont);
-    ui->labelTitle->setWordWrap(true);
-    ui->horizontalLayout->addWidget(ui->labelTitle);
+    m_ui->labelTitle = new QLabel(this);
+    m_ui->labelTitle->setObjectName(QStringLiteral("labelTitle"));
+    m_ui->labelTitle->setMinimumWidth(130);
+    m_ui->labelTitle->setFont(titleFont);
+    m_ui->labelTitle->setWordWrap(true);
+    m_ui->horizontalLayout->addWidget(m_ui->labelTitle);
 
     QFont detailFont;
     detailFont.setPointSize(9);
-    ui->labelArtist = new QLabel(this);
-    ui->labelArtist->setObjectName(QStringLiteral("labelArtist"));
-    ui->labelArtist->setMinimumWidth(100);
-    ui->labelArtist->setFont(detailFont);
-    ui->horizontalLayout->addWidget(ui->labelArtist);
+    m_ui->labelArtist = new QLabel(this);
+    m_ui->labelArtist->setObjectName(QStringLiteral("labelArtist"));
+    m_ui->labelArtist->setMinimumWidth(100);
+    m_ui->labelArtist->setFont(detailFont);
+    m_ui->horizontalLayout->addWidget(m_ui->labelArtist);
 
-    ui->labelAlbum = new QLabel(this);
-    ui->labelAlbum->setObjectName(QStringLiteral("labelAlbum"));
-    ui->labelAlbum->setMinimumWidth(100);
-    ui->labelAlbum->setFont(detailFont);
-    ui->horizontalLayout->addWidget(ui->labelAlbum);
+    m_ui->labelAlbum = new QLabel(this);
+    m_ui->labelAlbum->setObjectName(QStringLiteral("labelAlbum"));
+    m_ui->labelAlbum->setMinimumWidth(100);
+    m_ui->labelAlbum->setFont(detailFont);
+    m_ui->horizontalLayout->addWidget(m_ui->labelAlbum);
 
     // Owned by the layout once added.
-    ui->horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    ui->horizontalLayout->addItem(ui->horizontalSpacer);
+    m_ui->horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_ui->horizontalLayout->addItem(m_ui->horizontalSpacer);
 
-    ui->labelDuration = new QLabel(this);
-    ui->labelDuration->setObjectName(QStringLiteral("labelDuration"));
-    ui->labelDuration->setMinimumWidth(50);
-    ui->labelDuration->setFont(detailFont);
-    ui->labelDuration->setAlignment(Qt::AlignCenter);
-    ui->horizontalLayout->addWidget(ui->labelDuration);
+    m_ui->labelDuration = new QLabel(this);
+    m_ui->labelDuration->setObjectName(QStringLiteral("labelDuration"));
+    m_ui->labelDuration->setMinimumWidth(50);
+    m_ui->labelDuration->setFont(detailFont);
+    m_ui->labelDuration->setAlignment(Qt::AlignCenter);
+    m_ui->horizontalLayout->addWidget(m_ui->labelDuration);
 
     QFont buttonFont;
     buttonFont.setFamilies({QStringLiteral("Segoe UI")});
     buttonFont.setWeight(QFont::Bold);
-    ui->btnOpenFolder = new QPushButton(this);
-    ui->btnOpenFolder->setObjectName(QStringLiteral("btnOpenFolder"));
+    m_ui->btnOpenFolder = new QPushButton(this);
+    m_ui->btnOpenFolder->setObjectName(QStringLiteral("btnOpenFolder"));
     // The maximum height below the minimum is how the form has always been laid out.
-    ui->btnOpenFolder->setMinimumSize(60, 28);
-    ui->btnOpenFolder->setMaximumSize(60, 25);
-    ui->btnOpenFolder->setFont(buttonFont);
-    ui->horizontalLayout->addWidget(ui->btnOpenFolder);
+    m_ui->btnOpenFolder->setMinimumSize(60, 28);
+    m_ui->btnOpenFolder->setMaximumSize(60, 25);
+    m_ui->btnOpenFolder->setFont(buttonFont);
+    m_ui->horizontalLayout->addWidget(m_ui->btnOpenFolder);
 
-    ui->btnDelete = new QPushButton(this);
-    ui->btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    ui->btnDelete->setFixedSize(32, 32);
-    ui->horizontalLayout->addWidget(ui->btnDelete);
+    m_ui->btnDelete = new QPushButton(this);
+    m_ui->btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    m_ui->btnDelete->setFixedSize(32, 32);
+    m_ui->horizontalLayout->addWidget(m_ui->btnDelete);
 
     setWindowTitle(tr("Form"));
-    ui->labelTitle->setText(tr("Song Title"));
-    ui->labelArtist->setText(tr("Artist"));
-    ui->labelAlbum->setText(tr("Album"));
-    ui->labelDuration->setText(tr("00:00"));
-    ui->btnOpenFolder->setText(tr("Open"));
+    m_ui->labelTitle->setText(tr("Song Title"));
+    m_ui->labelArtist->setText(tr("Artist"));
+    m_ui->labelAlbum->setText(tr("Album"));
+    m_ui->labelDuration->setText(tr("00:00"));
+    m_ui->btnOpenFolder->setText(tr("Open"));
     fitOpenButton();
 }
 
@@ -229,7 +233,7 @@ void TrackRowWidget::fitOpenButton()
 {
     // 60 px holds "Open"; a longer word widens the button rather than being cut at both
     // ends. The room around the text comes from the style sheet's padding, hence the polish.
-    QPushButton *button = ui->btnOpenFolder;
+    QPushButton *button = m_ui->btnOpenFolder;
     button->ensurePolished();
     QStyleOptionButton option;
     option.initFrom(button);
@@ -245,28 +249,28 @@ void TrackRowWidget::fitOpenButton()
 
 void TrackRowWidget::applyStyle()
 {
-    ui->labelCover->setStyleSheet(QLatin1String(kCoverStyle));
-    ui->btnDelete->setIcon(trashIcon(QApplication::style()));
+    m_ui->labelCover->setStyleSheet(QLatin1String(kCoverStyle));
+    m_ui->btnDelete->setIcon(trashIcon(QApplication::style()));
 }
 
 void TrackRowWidget::setTitle(const QString &title)
 {
-    ui->labelTitle->setText(title);
+    m_ui->labelTitle->setText(title);
 }
 
 void TrackRowWidget::setArtist(const QString &artist)
 {
-    ui->labelArtist->setText(artist);
+    m_ui->labelArtist->setText(artist);
 }
 
 void TrackRowWidget::setAlbum(const QString &album)
 {
-    ui->labelAlbum->setText(album);
+    m_ui->labelAlbum->setText(album);
 }
 
 void TrackRowWidget::setDuration(const QString &duration)
 {
-    ui->labelDuration->setText(duration);
+    m_ui->labelDuration->setText(duration);
 }
 
 void TrackRowWidget::setCoverUrl(const QString &source)
@@ -276,7 +280,7 @@ void TrackRowWidget::setCoverUrl(const QString &source)
         return;
     dropCoverFetch();
     const quint64 request = ++m_coverRequest;
-    coverSource = source;
+    m_coverSource = source;
     // Case-sensitive on purpose: "HTTP://..." is not fetched, nor read as a file.
     if (!source.startsWith(QLatin1String("http://")) &&
         !source.startsWith(QLatin1String("https://"))) {
@@ -300,7 +304,7 @@ void TrackRowWidget::setCoverUrl(const QString &source)
                            return;
                        m_pendingCover.clear();
                        if (!error.isEmpty())
-                           qDebug().noquote() << "❌ 下载封面失败:" << error;
+                           qCDebug(lcLists).noquote() << "❌ 下载封面失败:" << error;
                        resolveCover(cover);
                    });
 }
@@ -309,7 +313,7 @@ void TrackRowWidget::setCoverPixmap(const QPixmap &cover)
 {
     dropCoverFetch();
     ++m_coverRequest;
-    coverSource.clear();
+    m_coverSource.clear();
     if (cover.isNull())
         showDefaultCover();
     else
@@ -325,75 +329,76 @@ void TrackRowWidget::dropCoverFetch()
 
 void TrackRowWidget::setFilePath(const QString &path)
 {
-    trackFilePath = QFileInfo(path).absoluteFilePath();
+    m_trackFilePath = QFileInfo(path).absoluteFilePath();
 }
 
 void TrackRowWidget::setSaveDir(const QString &folder)
 {
-    trackSaveDir = folder;
+    m_trackSaveDir = folder;
 }
 
 void TrackRowWidget::setChecked(bool checked)
 {
-    ui->checkBox->setChecked(checked);
+    m_ui->checkBox->setChecked(checked);
 }
 
 bool TrackRowWidget::isChecked() const
 {
-    return ui->checkBox->isChecked();
+    return m_ui->checkBox->isChecked();
 }
 
 QString TrackRowWidget::filePath() const
 {
-    return trackFilePath;
+    return m_trackFilePath;
 }
 
 QString TrackRowWidget::saveDir() const
 {
-    return trackSaveDir;
+    return m_trackSaveDir;
 }
 
 void TrackRowWidget::on_btnDelete_clicked()
 {
-    if (!hasFilePath() || !QFileInfo::exists(trackFilePath)) {
-        emit requestRemoveRow(this);
+    if (!hasFilePath() || !QFileInfo::exists(m_trackFilePath)) {
+        Q_EMIT requestRemoveRow(this);
         return;
     }
 
     const QMessageBox::StandardButton answer = QMessageBox::question(
-        this, tr("确认删除"), tr("确定要删除文件吗？\n%1").arg(QFileInfo(trackFilePath).fileName()),
+        this, tr("确认删除"),
+        tr("确定要删除文件吗？\n%1").arg(QFileInfo(m_trackFilePath).fileName()),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
 
-    if (QFile::remove(trackFilePath)) {
-        qDebug().noquote() << "✅ 文件已删除:" << trackFilePath;
-        emit requestRemoveRow(this);
+    if (QFile::remove(m_trackFilePath)) {
+        qCDebug(lcLists).noquote() << "✅ 文件已删除:" << m_trackFilePath;
+        Q_EMIT requestRemoveRow(this);
         return;
     }
-    qDebug().noquote() << "❌ 删除文件失败:" << trackFilePath;
+    qCDebug(lcLists).noquote() << "❌ 删除文件失败:" << m_trackFilePath;
     QMessageBox::warning(this, tr("错误"), tr("删除文件失败！"), QMessageBox::Ok);
 }
 
 void TrackRowWidget::on_btnOpenFolder_clicked()
 {
-    qDebug().noquote() << "🔍 打开文件夹按钮被点击";
-    qDebug().noquote() << "saveDir:" << trackSaveDir;
-    qDebug().noquote() << "filePath:" << trackFilePath;
+    qCDebug(lcLists).noquote() << "🔍 打开文件夹按钮被点击";
+    qCDebug(lcLists).noquote() << "saveDir:" << m_trackSaveDir;
+    qCDebug(lcLists).noquote() << "filePath:" << m_trackFilePath;
 
     // The file's own folder wins, even when it is gone; saveDir only stands in for no file.
     QString folder;
     if (hasFilePath())
-        folder = QFileInfo(trackFilePath).absolutePath();
-    if (folder.isEmpty() && !trackSaveDir.isEmpty())
-        folder = trackSaveDir;
+        folder = QFileInfo(m_trackFilePath).absolutePath();
+    if (folder.isEmpty() && !m_trackSaveDir.isEmpty())
+        folder = m_trackSaveDir;
 
     if (!folder.isEmpty() && QDir(folder).exists()) {
-        qDebug().noquote() << "🎯 打开目录:" << folder;
+        qCDebug(lcLists).noquote() << "🎯 打开目录:" << folder;
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         return;
     }
-    qDebug().noquote() << "❌ 无法确定要打开的目录";
+    qCDebug(lcLists).noquote() << "❌ 无法确定要打开的目录";
     QMessageBox::warning(this, tr("错误"), tr("无法确定要打开的文件夹。"), QMessageBox::Ok);
 }
 
@@ -401,27 +406,27 @@ void TrackRowWidget::resolveCover(const QPixmap &scaled)
 {
     if (scaled.isNull()) {
         showDefaultCover();
-        Q_EMIT coverResolved(coverSource, QPixmap());
+        Q_EMIT coverResolved(m_coverSource, QPixmap());
         return;
     }
     displayCover(scaled);
-    Q_EMIT coverResolved(coverSource, ui->labelCover->pixmap());
+    Q_EMIT coverResolved(m_coverSource, m_ui->labelCover->pixmap());
 }
 
 void TrackRowWidget::displayCover(const QPixmap &scaled)
 {
     // The note fallback replaced the cover's sheet; a rebound row gets it back.
-    if (ui->labelCover->styleSheet() != QLatin1String(kCoverStyle))
-        ui->labelCover->setStyleSheet(QLatin1String(kCoverStyle));
-    ui->labelCover->setPixmap(scaled);
+    if (m_ui->labelCover->styleSheet() != QLatin1String(kCoverStyle))
+        m_ui->labelCover->setStyleSheet(QLatin1String(kCoverStyle));
+    m_ui->labelCover->setPixmap(scaled);
 }
 
 void TrackRowWidget::showPendingCover()
 {
     // As a new row stands until its cover comes.
-    if (ui->labelCover->styleSheet() != QLatin1String(kCoverStyle))
-        ui->labelCover->setStyleSheet(QLatin1String(kCoverStyle));
-    ui->labelCover->setText(noteText());
+    if (m_ui->labelCover->styleSheet() != QLatin1String(kCoverStyle))
+        m_ui->labelCover->setStyleSheet(QLatin1String(kCoverStyle));
+    m_ui->labelCover->setText(noteText());
 }
 
 void TrackRowWidget::showDefaultCover()
@@ -431,13 +436,13 @@ void TrackRowWidget::showDefaultCover()
         displayCover(CoverLoader::scaled(fallback));
         return;
     }
-    ui->labelCover->setText(noteText());
-    ui->labelCover->setAlignment(Qt::AlignCenter);
-    if (ui->labelCover->styleSheet() != QLatin1String(kNoteStyle))
-        ui->labelCover->setStyleSheet(QLatin1String(kNoteStyle));
+    m_ui->labelCover->setText(noteText());
+    m_ui->labelCover->setAlignment(Qt::AlignCenter);
+    if (m_ui->labelCover->styleSheet() != QLatin1String(kNoteStyle))
+        m_ui->labelCover->setStyleSheet(QLatin1String(kNoteStyle));
 }
 
 bool TrackRowWidget::hasFilePath() const
 {
-    return !trackFilePath.isEmpty() && trackFilePath != tr("下载完成");
+    return !m_trackFilePath.isEmpty() && m_trackFilePath != tr("下载完成");
 }

@@ -67,13 +67,13 @@ private:
     // Empty, or the "download complete" placeholder, means there is no file.
     bool hasFilePath() const;
 
-    std::unique_ptr<Form> ui;
+    std::unique_ptr<Form> m_ui;
     // Guarded: a row left over at exit may outlive the application's loader.
     const QPointer<CoverLoader> m_covers;
     // Counts the sources the row was given, so that a cover for an earlier one is ignored.
     quint64 m_coverRequest = 0;
     QString m_pendingCover; // the address being fetched for the row
-    QString coverSource;
-    QString trackFilePath;
-    QString trackSaveDir;
+    QString m_coverSource;
+    QString m_trackFilePath;
+    QString m_trackSaveDir;
 };

@@ -6,10 +6,15 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <memory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcDownloadQueue, "sonorift.downloadqueue")
+} // namespace
 
 DownloadQueue::DownloadQueue(QObject *parent)
     : DownloadQueue(ProcessRunner::Timing(), TranscodeWorker::Limits(), parent)
@@ -31,17 +36,17 @@ DownloadQueue::~DownloadQueue()
 
 void DownloadQueue::setFolderSource(std::function<QString()> source)
 {
-    folderSource_ = std::move(source);
+    m_folderSource = std::move(source);
 }
 
 void DownloadQueue::setLimit(int limit)
 {
-    limit_ = qMax(1, limit);
+    m_limit = qMax(1, limit);
 }
 
 QString DownloadQueue::folder() const
 {
-    const QString chosen = folderSource_ ? folderSource_() : QString();
+    const QString chosen = m_folderSource ? m_folderSource() : QString();
     return chosen.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MusicLocation)
                             : chosen;
 }
@@ -64,8 +69,8 @@ QString DownloadQueue::fallbackPath(const QString &folder, const TrackInfo &trac
 
 void DownloadQueue::cancelAll()
 {
-    next_ = int(tracks_.size());
-    const QList<ProcessRunner *> running = std::exchange(jobs_, {});
+    m_next = int(m_tracks.size());
+    const QList<ProcessRunner *> running = std::exchange(m_jobs, {});
     for (ProcessRunner *job : running) {
         // Ends its tools and waits for its conversion; it must not report back.
         disconnect(job, nullptr, this, nullptr);
@@ -77,46 +82,46 @@ void DownloadQueue::start(const QList<TrackInfo> &tracks, const QString &format,
                           const QString &quality)
 {
     cancelAll();
-    tracks_ = tracks;
-    outcomes_ = QList<ProcessRunner::Outcome>(tracks.size(), ProcessRunner::Outcome::Running);
-    reasons_ = QStringList(tracks.size(), QString());
-    format_ = format;
-    quality_ = quality;
-    next_ = 0;
-    summary_ = {int(tracks.size()), 0, 0};
+    m_tracks = tracks;
+    m_outcomes = QList<ProcessRunner::Outcome>(tracks.size(), ProcessRunner::Outcome::Running);
+    m_reasons = QStringList(tracks.size(), QString());
+    m_format = format;
+    m_quality = quality;
+    m_next = 0;
+    m_summary = {int(tracks.size()), 0, 0};
     // What a crashed run left in this folder goes before new work folders join it.
     WorkFolder::removeAbandoned(folder());
-    startWaiting(limit_);
+    startWaiting(m_limit);
 }
 
 void DownloadQueue::startWaiting(int count)
 {
     // A start that fails reports back at once and lands here again: loop, don't nest, or a
     // batch where every start fails runs out of stack.
-    credits_ += count;
-    if (starting_)
+    m_credits += count;
+    if (m_starting)
         return;
-    starting_ = true;
-    while (credits_ > 0 && activeCount() < limit_ && next_ < tracks_.size()) {
-        --credits_;
+    m_starting = true;
+    while (m_credits > 0 && activeCount() < m_limit && m_next < m_tracks.size()) {
+        --m_credits;
         startOne();
     }
-    credits_ = 0;
-    starting_ = false;
+    m_credits = 0;
+    m_starting = false;
 }
 
 void DownloadQueue::startOne()
 {
-    const int index = next_++;
-    const TrackInfo &track = tracks_.at(index);
+    const int index = m_next++;
+    const TrackInfo &track = m_tracks.at(index);
     auto *job = new ProcessRunner(m_timing, m_limits, this);
-    jobs_.append(job);
+    m_jobs.append(job);
     auto filePath = std::make_shared<QString>();
     connect(job, &ProcessRunner::progress, this,
             [this, index](int percent) { Q_EMIT trackProgress(index, percent); });
     connect(job, &ProcessRunner::filePathReady, this, [filePath](const QString &path) {
         *filePath = path;
-        qDebug().noquote() << "[MainWindow] 收到文件路径:" << path;
+        qCDebug(lcDownloadQueue).noquote() << "[MainWindow] 收到文件路径:" << path;
     });
     connect(job, &ProcessRunner::finished, this,
             [this, job, index, filePath] { onJobFinished(job, index, *filePath); });
@@ -130,46 +135,49 @@ void DownloadQueue::startOne()
 
     const QString query = queryFor(track);
     const QString where = folder();
-    qDebug().noquote() << "🚀 Start downloading:" << query << "->" << where;
-    qDebug().noquote() << "📝 Metadata: title=" << track.title << ", artist=" << track.artist
-                       << ", album=" << track.album;
+    qCDebug(lcDownloadQueue).noquote() << "🚀 Start downloading:" << query << "->" << where;
+    qCDebug(lcDownloadQueue).noquote() << "📝 Metadata: title=" << track.title
+                                       << ", artist=" << track.artist << ", album=" << track.album;
     Q_EMIT trackStarted(index, query);
-    job->start(query, where, format_, quality_, metadata);
+    job->start(query, where, m_format, m_quality, metadata);
 }
 
 void DownloadQueue::onJobFinished(ProcessRunner *job, int index, const QString &filePath)
 {
-    if (!jobs_.removeOne(job))
+    if (!m_jobs.removeOne(job))
         return;
     const ProcessRunner::Outcome outcome = job->outcome();
     const QString reason = job->reason();
-    outcomes_[index] = outcome;
-    reasons_[index] = reason;
+    m_outcomes[index] = outcome;
+    m_reasons[index] = reason;
     // Released from the event loop: this runs inside the job's own signal.
     job->deleteLater();
 
     QString recorded;
     if (ProcessRunner::succeeded(outcome)) {
-        ++summary_.converted;
+        ++m_summary.converted;
         if (!filePath.isEmpty() && QFileInfo::exists(filePath)) {
             recorded = filePath;
-            qDebug().noquote() << "[Download finished] ✅ 使用真实文件路径:" << recorded;
+            qCDebug(lcDownloadQueue).noquote()
+                << "[Download finished] ✅ 使用真实文件路径:" << recorded;
         } else {
-            recorded = fallbackPath(folder(), tracks_.at(index), format_);
-            qDebug().noquote() << "[Download finished] ⚠️ 使用生成的路径:" << recorded;
+            recorded = fallbackPath(folder(), m_tracks.at(index), m_format);
+            qCDebug(lcDownloadQueue).noquote()
+                << "[Download finished] ⚠️ 使用生成的路径:" << recorded;
         }
-        qDebug().noquote() << "[Download finished] title:" << tracks_.at(index).title;
+        qCDebug(lcDownloadQueue).noquote()
+            << "[Download finished] title:" << m_tracks.at(index).title;
     } else {
-        ++summary_.failed;
-        qDebug().noquote() << "[Download failed] error:" << reason;
+        ++m_summary.failed;
+        qCDebug(lcDownloadQueue).noquote() << "[Download failed] error:" << reason;
     }
     Q_EMIT trackFinished(index, outcome, reason, recorded);
 
     // One finished job starts at most one more: a limit raised mid-batch takes effect with
     // the next batch.
     startWaiting(1);
-    if (!isRunning() && summary_.converted + summary_.failed == summary_.total) {
-        qDebug().noquote() << "✅ 所有下载任务完成";
-        Q_EMIT batchFinished(summary_);
+    if (!isRunning() && m_summary.converted + m_summary.failed == m_summary.total) {
+        qCDebug(lcDownloadQueue).noquote() << "✅ 所有下载任务完成";
+        Q_EMIT batchFinished(m_summary);
     }
 }

@@ -34,24 +34,24 @@ public:
     // Read when a track starts, so a folder changed during a batch counts from then on.
     void setFolderSource(std::function<QString()> source);
     void setLimit(int limit);
-    int limit() const { return limit_; }
+    int limit() const { return m_limit; }
 
     // Replaces a batch still running: its jobs end and report nothing more.
     void start(const QList<TrackInfo> &tracks, const QString &format, const QString &quality);
     // Ends every job and forgets the waiting tracks; no batchFinished follows.
     void cancelAll();
 
-    int size() const { return int(tracks_.size()); }
-    int activeCount() const { return int(jobs_.size()); }
-    int waitingCount() const { return int(tracks_.size()) - next_; }
+    int size() const { return int(m_tracks.size()); }
+    int activeCount() const { return int(m_jobs.size()); }
+    int waitingCount() const { return int(m_tracks.size()) - m_next; }
     // Tracks started or waiting: what closing or a new batch would cancel.
     int unfinishedCount() const { return activeCount() + waitingCount(); }
     bool isRunning() const { return unfinishedCount() > 0; }
-    const TrackInfo &track(int index) const { return tracks_.at(index); }
-    bool hasStarted(int index) const { return index < next_; }
-    ProcessRunner::Outcome outcome(int index) const { return outcomes_.at(index); }
-    QString reason(int index) const { return reasons_.at(index); }
-    Summary summary() const { return summary_; }
+    const TrackInfo &track(int index) const { return m_tracks.at(index); }
+    bool hasStarted(int index) const { return index < m_next; }
+    ProcessRunner::Outcome outcome(int index) const { return m_outcomes.at(index); }
+    QString reason(int index) const { return m_reasons.at(index); }
+    Summary summary() const { return m_summary; }
 
     // "ytsearch1:<artist> - <title>"
     static QString queryFor(const TrackInfo &track);
@@ -74,18 +74,18 @@ private:
 
     const ProcessRunner::Timing m_timing;
     const TranscodeWorker::Limits m_limits;
-    std::function<QString()> folderSource_;
-    int limit_ = kDefaultLimit;
-    QList<TrackInfo> tracks_;
-    QList<ProcessRunner::Outcome> outcomes_;
-    QStringList reasons_;
-    QList<ProcessRunner *> jobs_;
-    QString format_;
-    QString quality_;
-    int next_ = 0;
-    Summary summary_;
-    bool starting_ = false;
-    int credits_ = 0; // starts allowed by the current pass
+    std::function<QString()> m_folderSource;
+    int m_limit = kDefaultLimit;
+    QList<TrackInfo> m_tracks;
+    QList<ProcessRunner::Outcome> m_outcomes;
+    QStringList m_reasons;
+    QList<ProcessRunner *> m_jobs;
+    QString m_format;
+    QString m_quality;
+    int m_next = 0;
+    Summary m_summary;
+    bool m_starting = false;
+    int m_credits = 0; // starts allowed by the current pass
 };
 
 Q_DECLARE_METATYPE(DownloadQueue::Summary)

@@ -17,8 +17,8 @@ namespace {
 // Row and button-group id are the index into this table.
 constexpr std::array kFormatCodes{"mp3", "flac", "aac", "m4a", "wav"};
 
-constexpr int FlacId = 1;
-constexpr int WavId = 4;
+constexpr int kFlacId = 1;
+constexpr int kWavId = 4;
 
 // The arrow is a border triangle. Its sides are almost transparent: fully transparent sides,
 // or sides of the arrow's colour, square it off.
@@ -80,45 +80,45 @@ FormatDialog::FormatDialog(QWidget *parent)
     grid->setSpacing(15);
     grid->setContentsMargins(25, 30, 25, 20);
 
-    mp3Radio = new QRadioButton(QStringLiteral("MP3"), groupBox);
-    flacRadio = new QRadioButton(QStringLiteral("FLAC"), groupBox);
-    aacRadio = new QRadioButton(QStringLiteral("AAC"), groupBox);
-    m4aRadio = new QRadioButton(QStringLiteral("M4A"), groupBox);
-    wavRadio = new QRadioButton(QStringLiteral("WAV"), groupBox);
-    const std::array<QRadioButton *, kFormatCodes.size()> radios{mp3Radio, flacRadio, aacRadio,
-                                                                 m4aRadio, wavRadio};
+    m_mp3Radio = new QRadioButton(QStringLiteral("MP3"), groupBox);
+    m_flacRadio = new QRadioButton(QStringLiteral("FLAC"), groupBox);
+    m_aacRadio = new QRadioButton(QStringLiteral("AAC"), groupBox);
+    m_m4aRadio = new QRadioButton(QStringLiteral("M4A"), groupBox);
+    m_wavRadio = new QRadioButton(QStringLiteral("WAV"), groupBox);
+    const std::array<QRadioButton *, kFormatCodes.size()> radios{
+        m_mp3Radio, m_flacRadio, m_aacRadio, m_m4aRadio, m_wavRadio};
     const std::array<QString, kFormatCodes.size()> descriptions{
         tr("Most compatible"), tr("Lossless quality"), tr("Apple devices"), tr("iTunes format"),
         tr("Uncompressed")};
 
-    formatGroup = new QButtonGroup(this);
-    formatGroup->setExclusive(true);
+    m_formatGroup = new QButtonGroup(this);
+    m_formatGroup->setExclusive(true);
     for (int row = 0; row < int(radios.size()); ++row) {
         auto *description = new QLabel(descriptions[row], groupBox);
         description->setObjectName(QStringLiteral("formatDesc"));
         grid->addWidget(radios[row], row, 0);
         grid->addWidget(description, row, 1);
-        formatGroup->addButton(radios[row], row);
+        m_formatGroup->addButton(radios[row], row);
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(0, 70);
     grid->setColumnMinimumWidth(1, 120);
-    mp3Radio->setChecked(true);
+    m_mp3Radio->setChecked(true);
     mainLayout->addWidget(groupBox);
 
     auto *qualityRow = new QHBoxLayout;
     auto *qualityLabel = new QLabel(tr("Quality:"), this);
     qualityLabel->setObjectName(QStringLiteral("qualityLabel"));
-    qualityCombo = new QComboBox(this);
-    qualityCombo->setObjectName(QStringLiteral("qualityCombo"));
-    qualityCombo->addItem(tr("Best (320 kbps)"), QStringLiteral("0"));
-    qualityCombo->addItem(tr("High (256 kbps)"), QStringLiteral("2"));
-    qualityCombo->addItem(tr("Medium (192 kbps)"), QStringLiteral("4"));
-    qualityCombo->addItem(tr("Standard (128 kbps)"), QStringLiteral("6"));
-    qualityCombo->setFixedWidth(180);
-    qualityCombo->setCurrentIndex(0);
+    m_qualityCombo = new QComboBox(this);
+    m_qualityCombo->setObjectName(QStringLiteral("qualityCombo"));
+    m_qualityCombo->addItem(tr("Best (320 kbps)"), QStringLiteral("0"));
+    m_qualityCombo->addItem(tr("High (256 kbps)"), QStringLiteral("2"));
+    m_qualityCombo->addItem(tr("Medium (192 kbps)"), QStringLiteral("4"));
+    m_qualityCombo->addItem(tr("Standard (128 kbps)"), QStringLiteral("6"));
+    m_qualityCombo->setFixedWidth(180);
+    m_qualityCombo->setCurrentIndex(0);
     qualityRow->addWidget(qualityLabel);
-    qualityRow->addWidget(qualityCombo);
+    qualityRow->addWidget(m_qualityCombo);
     qualityRow->addStretch();
     mainLayout->addLayout(qualityRow);
 
@@ -127,21 +127,21 @@ FormatDialog::FormatDialog(QWidget *parent)
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(15);
     buttonRow->addStretch();
-    cancelButton = new QPushButton(tr("Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton->setFixedSize(100, 40);
-    okButton = new QPushButton(tr("Start"), this);
-    okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setFixedSize(100, 40);
-    okButton->setDefault(true);
-    buttonRow->addWidget(cancelButton);
-    buttonRow->addWidget(okButton);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_cancelButton->setFixedSize(100, 40);
+    m_okButton = new QPushButton(tr("Start"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setFixedSize(100, 40);
+    m_okButton->setDefault(true);
+    buttonRow->addWidget(m_cancelButton);
+    buttonRow->addWidget(m_okButton);
     mainLayout->addLayout(buttonRow);
 
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     // Only user clicks run the rule; the initial check above leaves the quality enabled.
-    connect(formatGroup, &QButtonGroup::buttonClicked, this, &FormatDialog::applyLosslessRule);
+    connect(m_formatGroup, &QButtonGroup::buttonClicked, this, &FormatDialog::applyLosslessRule);
 
     setStyleSheet(QLatin1String(kStyle));
 }
@@ -150,7 +150,7 @@ FormatDialog::~FormatDialog() = default;
 
 QString FormatDialog::selectedFormat() const
 {
-    const int id = formatGroup->checkedId();
+    const int id = m_formatGroup->checkedId();
     if (id < 0 || id >= int(kFormatCodes.size()))
         return QStringLiteral("mp3");
     return QLatin1String(kFormatCodes[id]);
@@ -158,15 +158,15 @@ QString FormatDialog::selectedFormat() const
 
 QString FormatDialog::selectedQuality() const
 {
-    return qualityCombo->currentData().toString();
+    return m_qualityCombo->currentData().toString();
 }
 
 void FormatDialog::applyLosslessRule(QAbstractButton *button)
 {
-    const int id = formatGroup->id(button);
+    const int id = m_formatGroup->id(button);
     // Lossless output has no bitrate to choose.
-    const bool lossless = id == FlacId || id == WavId;
+    const bool lossless = id == kFlacId || id == kWavId;
     if (lossless)
-        qualityCombo->setCurrentIndex(0);
-    qualityCombo->setEnabled(!lossless);
+        m_qualityCombo->setCurrentIndex(0);
+    m_qualityCombo->setEnabled(!lossless);
 }

@@ -24,13 +24,13 @@ public:
 private:
     void applyLosslessRule(QAbstractButton *button);
 
-    QButtonGroup *formatGroup = nullptr;
-    QComboBox *qualityCombo = nullptr;
-    QRadioButton *mp3Radio = nullptr;
-    QRadioButton *flacRadio = nullptr;
-    QRadioButton *aacRadio = nullptr;
-    QRadioButton *m4aRadio = nullptr;
-    QRadioButton *wavRadio = nullptr;
-    QPushButton *okButton = nullptr;
-    QPushButton *cancelButton = nullptr;
+    QButtonGroup *m_formatGroup = nullptr;
+    QComboBox *m_qualityCombo = nullptr;
+    QRadioButton *m_mp3Radio = nullptr;
+    QRadioButton *m_flacRadio = nullptr;
+    QRadioButton *m_aacRadio = nullptr;
+    QRadioButton *m_m4aRadio = nullptr;
+    QRadioButton *m_wavRadio = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 };

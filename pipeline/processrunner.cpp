@@ -9,12 +9,15 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcProcessRunner, "sonorift.processrunner")
 
 const char kUserAgent[] = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, "
                           "like Gecko) Chrome/124.0.0.0 Safari/537.36";
@@ -37,7 +40,7 @@ ProcessRunner::ProcessRunner(const Timing &timing, const TranscodeWorker::Limits
     : QObject(parent)
     , m_timing(timing)
     , m_limits(limits)
-    , toolProcess(new QProcess(this))
+    , m_toolProcess(new QProcess(this))
 {
 }
 
@@ -63,40 +66,41 @@ void ProcessRunner::stopEverything()
 {
     stopTranscoding();
     // yt-dlp may have started ffmpeg of its own; end the whole group.
-    disconnect(toolProcess, nullptr, this, nullptr);
-    ProcessTree::kill(*toolProcess);
+    disconnect(m_toolProcess, nullptr, this, nullptr);
+    ProcessTree::kill(*m_toolProcess);
     // Anything half-written lives only in the private folder, which goes with it.
-    workDir.reset();
+    m_workDir.reset();
 }
 
 QString ProcessRunner::workingFolder() const
 {
-    return workDir ? workDir->path() : QString();
+    return m_workDir ? m_workDir->path() : QString();
 }
 
 void ProcessRunner::start(const QString &newTarget, const QString &newOutputDir,
                           const QString &newFormat, const QString &newQuality,
                           const TrackMetadata &newMetadata)
 {
-    target = newTarget;
-    outputDir = newOutputDir;
-    format = newFormat;
-    quality = newQuality;
-    metadata = newMetadata;
-    retriesLeft = kMaxRetries;
-    downloadedPath.clear();
-    hasMetadata = true;
-    lossless = format == QLatin1String("flac") || format == QLatin1String("wav");
+    m_target = newTarget;
+    m_outputDir = newOutputDir;
+    m_format = newFormat;
+    m_quality = newQuality;
+    m_metadata = newMetadata;
+    m_retriesLeft = kMaxRetries;
+    m_downloadedPath.clear();
+    m_hasMetadata = true;
+    m_lossless = m_format == QLatin1String("flac") || m_format == QLatin1String("wav");
 
-    qDebug().noquote() << "[ProcessRunner] ========== 开始下载任务 ==========";
-    qDebug().noquote() << "[ProcessRunner] 输出格式:" << format;
-    qDebug().noquote() << "[ProcessRunner] 目标比特率:"
-                       << (lossless ? QStringLiteral("无损")
-                                    : TranscodeWorker::bitrateFor(quality));
-    qDebug().noquote() << "[ProcessRunner] 元数据 - 标题:" << metadata.title;
-    qDebug().noquote() << "[ProcessRunner] 元数据 - 艺术家:" << metadata.artist;
-    qDebug().noquote() << "[ProcessRunner] 元数据 - 专辑:" << metadata.album;
-    qDebug().noquote() << "[ProcessRunner] 元数据 - 封面URL:" << metadata.coverUrl;
+    qCDebug(lcProcessRunner).noquote() << "[ProcessRunner] ========== 开始下载任务 ==========";
+    qCDebug(lcProcessRunner).noquote() << "[ProcessRunner] 输出格式:" << m_format;
+    qCDebug(lcProcessRunner).noquote()
+        << "[ProcessRunner] 目标比特率:"
+        << (m_lossless ? QStringLiteral("无损") : TranscodeWorker::bitrateFor(m_quality));
+    qCDebug(lcProcessRunner).noquote() << "[ProcessRunner] 元数据 - 标题:" << m_metadata.title;
+    qCDebug(lcProcessRunner).noquote() << "[ProcessRunner] 元数据 - 艺术家:" << m_metadata.artist;
+    qCDebug(lcProcessRunner).noquote() << "[ProcessRunner] 元数据 - 专辑:" << m_metadata.album;
+    qCDebug(lcProcessRunner).noquote()
+        << "[ProcessRunner] 元数据 - 封面URL:" << m_metadata.coverUrl;
     startDownload();
 }
 
@@ -152,54 +156,54 @@ QStringList ProcessRunner::downloadPatterns()
 
 void ProcessRunner::startDownload()
 {
-    QDir().mkpath(outputDir);
+    QDir().mkpath(m_outputDir);
     // A restart after the folder was removed needs a new private folder.
-    if (workDir && !QFileInfo(workDir->path()).isDir())
-        workDir.reset();
-    if (!workDir) {
+    if (m_workDir && !QFileInfo(m_workDir->path()).isDir())
+        m_workDir.reset();
+    if (!m_workDir) {
         // Locked while it lives, so a later start can tell it from a crashed run's leftovers.
-        workDir = WorkFolder::create(outputDir);
-        if (!workDir->isValid()) {
-            workDir.reset();
+        m_workDir = WorkFolder::create(m_outputDir);
+        if (!m_workDir->isValid()) {
+            m_workDir.reset();
             finish(Outcome::FolderNotWritable,
-                   tr("Cannot write to the output folder: %1").arg(outputDir));
+                   tr("Cannot write to the output folder: %1").arg(m_outputDir));
             return;
         }
     }
 
-    const QString query = queryFor(target);
-    qDebug().noquote() << "[yt-dlp] 下载目标:" << query;
+    const QString query = queryFor(m_target);
+    qCDebug(lcProcessRunner).noquote() << "[yt-dlp] 下载目标:" << query;
     Q_EMIT statusChanged(tr("Downloading..."));
 
     // yt-dlp reads "%" in the template as the start of a field; the folder's own are literal.
-    QString folder = workDir->path();
+    QString folder = m_workDir->path();
     folder.replace(QLatin1Char('%'), QStringLiteral("%%"));
     const QStringList arguments =
         argumentsFor(query, folder + QStringLiteral("/%(title)s.%(ext)s"));
     const QString program = ToolPaths::ytDlpExecutable();
-    qDebug().noquote() << "[yt-dlp] 执行路径:" << program;
+    qCDebug(lcProcessRunner).noquote() << "[yt-dlp] 执行路径:" << program;
 
-    disconnect(toolProcess, nullptr, this, nullptr);
+    disconnect(m_toolProcess, nullptr, this, nullptr);
     // Each run's output is read afresh; what an earlier run left unfinished is dropped.
     m_outputLines.finish();
     m_errorLines.finish();
     // The start is reported by a signal, so the window never waits for a slow start.
-    connect(toolProcess, &QProcess::started, this, &ProcessRunner::handleStarted);
-    connect(toolProcess, &QProcess::errorOccurred, this, &ProcessRunner::handleProcessError);
-    connect(toolProcess, &QProcess::readyReadStandardOutput, this,
+    connect(m_toolProcess, &QProcess::started, this, &ProcessRunner::handleStarted);
+    connect(m_toolProcess, &QProcess::errorOccurred, this, &ProcessRunner::handleProcessError);
+    connect(m_toolProcess, &QProcess::readyReadStandardOutput, this,
             &ProcessRunner::handleStandardOutput);
-    connect(toolProcess, &QProcess::readyReadStandardError, this,
+    connect(m_toolProcess, &QProcess::readyReadStandardError, this,
             &ProcessRunner::handleStandardError);
-    connect(toolProcess, &QProcess::finished, this, &ProcessRunner::handleProcessFinished);
+    connect(m_toolProcess, &QProcess::finished, this, &ProcessRunner::handleProcessFinished);
 
-    ProcessTree::prepare(*toolProcess);
-    toolProcess->start(program, arguments, QIODevice::ReadWrite);
+    ProcessTree::prepare(*m_toolProcess);
+    m_toolProcess->start(program, arguments, QIODevice::ReadWrite);
 }
 
 void ProcessRunner::handleStarted()
 {
-    ProcessTree::adopt(*toolProcess);
-    qDebug().noquote() << "[yt-dlp] ✅ 进程启动成功";
+    ProcessTree::adopt(*m_toolProcess);
+    qCDebug(lcProcessRunner).noquote() << "[yt-dlp] ✅ 进程启动成功";
     Q_EMIT progress(0);
 }
 
@@ -233,14 +237,14 @@ QString ProcessRunner::finalPathFromChunk(const QString &chunk)
 
 void ProcessRunner::handleStandardOutput()
 {
-    const QStringList lines = m_outputLines.feed(toolProcess->readAllStandardOutput());
+    const QStringList lines = m_outputLines.feed(m_toolProcess->readAllStandardOutput());
     for (const QString &line : lines)
         handleOutputLine(line);
 }
 
 void ProcessRunner::handleStandardError()
 {
-    const QStringList lines = m_errorLines.feed(toolProcess->readAllStandardError());
+    const QStringList lines = m_errorLines.feed(m_toolProcess->readAllStandardError());
     for (const QString &line : lines)
         handleErrorLine(line);
 }
@@ -262,36 +266,36 @@ void ProcessRunner::handleOutputLine(const QString &line)
 
     const QString named = finalPathFromChunk(line);
     if (!named.isEmpty()) {
-        qDebug().noquote() << "[yt-dlp] 提取的文件路径:" << named;
+        qCDebug(lcProcessRunner).noquote() << "[yt-dlp] 提取的文件路径:" << named;
         QString used;
         // Only a file in this job's own folder can be this job's result.
         const QFileInfo namedInfo(named);
         if (namedInfo.isFile() &&
-            namedInfo.absoluteDir() == QDir(workDir ? workDir->path() : QString())) {
+            namedInfo.absoluteDir() == QDir(m_workDir ? m_workDir->path() : QString())) {
             used = namedInfo.absoluteFilePath();
-        } else if (workDir) {
+        } else if (m_workDir) {
             const QFileInfoList candidates =
-                QDir(workDir->path()).entryInfoList(downloadPatterns(), QDir::Files, QDir::Time);
+                QDir(m_workDir->path()).entryInfoList(downloadPatterns(), QDir::Files, QDir::Time);
             if (!candidates.isEmpty() &&
                 candidates.first().lastModified().msecsTo(QDateTime::currentDateTime()) < 10000)
                 used = candidates.first().absoluteFilePath();
         }
         if (!used.isEmpty()) {
-            downloadedPath = used;
-            qDebug().noquote() << "[yt-dlp] ✅ 文件下载完成:" << used;
+            m_downloadedPath = used;
+            qCDebug(lcProcessRunner).noquote() << "[yt-dlp] ✅ 文件下载完成:" << used;
         }
     }
 
     const QString text = line.trimmed();
     if (!text.isEmpty() && isLoggable(text))
-        qDebug().noquote() << "[yt-dlp]" << text;
+        qCDebug(lcProcessRunner).noquote() << "[yt-dlp]" << text;
 }
 
 void ProcessRunner::handleErrorLine(const QString &line)
 {
     const QString text = line.trimmed();
     if (!text.isEmpty() && !text.contains(QLatin1String("WARNING"), Qt::CaseInsensitive))
-        qDebug().noquote() << "[yt-dlp stderr]" << text;
+        qCDebug(lcProcessRunner).noquote() << "[yt-dlp stderr]" << text;
 }
 
 void ProcessRunner::handleProcessError(QProcess::ProcessError error)
@@ -317,41 +321,42 @@ void ProcessRunner::handleProcessError(QProcess::ProcessError error)
         kind = QStringLiteral("未知错误");
         break;
     }
-    qDebug().noquote() << "[yt-dlp] QProcess 错误:" << kind;
+    qCDebug(lcProcessRunner).noquote() << "[yt-dlp] QProcess 错误:" << kind;
     if (error != QProcess::FailedToStart)
         return;
-    const QString startError = toolProcess->errorString();
-    qDebug().noquote() << "[yt-dlp] ❌ 启动失败:" << startError;
-    disconnect(toolProcess, nullptr, this, nullptr);
+    const QString startError = m_toolProcess->errorString();
+    qCDebug(lcProcessRunner).noquote() << "[yt-dlp] ❌ 启动失败:" << startError;
+    disconnect(m_toolProcess, nullptr, this, nullptr);
     finish(Outcome::StartFailed, tr("启动 yt-dlp 失败: %1").arg(startError));
 }
 
 void ProcessRunner::handleProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     flushOutput();
-    qDebug().noquote() << "[yt-dlp] 进程结束 - 退出码:" << exitCode;
+    qCDebug(lcProcessRunner).noquote() << "[yt-dlp] 进程结束 - 退出码:" << exitCode;
     // The run is over, but ffmpeg that yt-dlp started may linger in the group.
-    ProcessTree::kill(*toolProcess);
+    ProcessTree::kill(*m_toolProcess);
 
     if (exitCode != 0 || exitStatus == QProcess::CrashExit) {
-        if (retriesLeft > 0) {
-            --retriesLeft;
-            const int delay = m_timing.retryBaseDelayMs * (1 << (2 - retriesLeft));
-            qDebug().noquote() << "[yt-dlp] ⚠️ 下载失败，准备重试 (剩余:"
-                               << retriesLeft << "次)";
+        if (m_retriesLeft > 0) {
+            --m_retriesLeft;
+            const int delay = m_timing.retryBaseDelayMs * (1 << (2 - m_retriesLeft));
+            qCDebug(lcProcessRunner).noquote()
+                << "[yt-dlp] ⚠️ 下载失败，准备重试 (剩余:" << m_retriesLeft << "次)";
             QTimer::singleShot(delay, this, &ProcessRunner::startDownload);
             return;
         }
-        const QString rest = QString::fromLocal8Bit(toolProcess->readAllStandardError()).trimmed();
-        qDebug().noquote() << "[yt-dlp] ❌ 下载最终失败";
+        const QString rest =
+            QString::fromLocal8Bit(m_toolProcess->readAllStandardError()).trimmed();
+        qCDebug(lcProcessRunner).noquote() << "[yt-dlp] ❌ 下载最终失败";
         finish(Outcome::DownloadFailed, rest.isEmpty() ? tr("Download failed") : rest);
         return;
     }
 
-    qDebug().noquote() << "[yt-dlp] ✅ 下载阶段完成";
+    qCDebug(lcProcessRunner).noquote() << "[yt-dlp] ✅ 下载阶段完成";
     Q_EMIT progress(70);
-    if (downloadedPath.isEmpty() || !QFileInfo::exists(downloadedPath)) {
-        qDebug().noquote() << "[ProcessRunner] ❌ 下载的文件不存在";
+    if (m_downloadedPath.isEmpty() || !QFileInfo::exists(m_downloadedPath)) {
+        qCDebug(lcProcessRunner).noquote() << "[ProcessRunner] ❌ 下载的文件不存在";
         finish(Outcome::FileNotFound, tr("Downloaded file not found"));
         return;
     }
@@ -362,13 +367,13 @@ void ProcessRunner::handleProcessFinished(int exitCode, QProcess::ExitStatus exi
 void ProcessRunner::startTranscoding()
 {
     TranscodeJob job;
-    job.inputPath = downloadedPath;
-    job.finalDirectory = outputDir;
-    job.format = format;
-    job.quality = quality;
-    job.lossless = lossless;
-    job.metadata = metadata;
-    job.hasMetadata = hasMetadata;
+    job.inputPath = m_downloadedPath;
+    job.finalDirectory = m_outputDir;
+    job.format = m_format;
+    job.quality = m_quality;
+    job.lossless = m_lossless;
+    job.metadata = m_metadata;
+    job.hasMetadata = m_hasMetadata;
     job.limits = m_limits;
     m_transcodeThread = std::make_unique<QThread>();
     m_worker = std::make_unique<TranscodeWorker>(job);
@@ -385,46 +390,46 @@ QString ProcessRunner::deliverUnconverted()
 {
     // The unconverted file still sits in the private folder; give it a place of its own
     // in the output folder, never another file's nor where a planted link points.
-    const QFileInfo source(downloadedPath);
+    const QFileInfo source(m_downloadedPath);
     if (!source.isFile())
         return {};
     return ExclusiveMove::toFreeName(source.absoluteFilePath(),
-                                     QDir(outputDir).filePath(source.fileName()));
+                                     QDir(m_outputDir).filePath(source.fileName()));
 }
 
 void ProcessRunner::onTranscodeFinished(bool success, const QString &outputPath)
 {
-    qDebug().noquote() << "[ProcessRunner] 转码完成回调 - 成功:" << success
-                       << "路径:" << outputPath;
+    qCDebug(lcProcessRunner).noquote()
+        << "[ProcessRunner] 转码完成回调 - 成功:" << success << "路径:" << outputPath;
     stopTranscoding();
 
     if (success && !outputPath.isEmpty() && QFileInfo::exists(outputPath)) {
-        downloadedPath = outputPath;
-        qDebug().noquote() << "[ProcessRunner] ✅ 转码和元数据嵌入完成";
+        m_downloadedPath = outputPath;
+        qCDebug(lcProcessRunner).noquote() << "[ProcessRunner] ✅ 转码和元数据嵌入完成";
         Q_EMIT filePathReady(outputPath);
         finish(Outcome::Converted, QStringLiteral("Download Finished"));
         return;
     }
 
-    qDebug().noquote() << "[ProcessRunner] ⚠️ 转码失败，使用原文件";
+    qCDebug(lcProcessRunner).noquote() << "[ProcessRunner] ⚠️ 转码失败，使用原文件";
     const QString delivered = deliverUnconverted();
     if (delivered.isEmpty()) {
-        qDebug().noquote() << "[ProcessRunner] ❌ 下载的文件不存在";
+        qCDebug(lcProcessRunner).noquote() << "[ProcessRunner] ❌ 下载的文件不存在";
         finish(Outcome::FileNotFound, tr("Downloaded file not found"));
         return;
     }
-    downloadedPath = delivered;
+    m_downloadedPath = delivered;
     Q_EMIT filePathReady(delivered);
     finish(Outcome::Unconverted, QStringLiteral("Download Finished (metadata skipped)"));
 }
 
 void ProcessRunner::finish(Outcome outcome, const QString &message)
 {
-    if (done)
+    if (m_done)
         return;
-    done = true;
-    workDir.reset();
-    outcome_ = outcome;
-    reason_ = message;
+    m_done = true;
+    m_workDir.reset();
+    m_outcome = outcome;
+    m_reason = message;
     Q_EMIT finished(succeeded(outcome), message);
 }

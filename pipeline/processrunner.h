@@ -68,9 +68,9 @@ public:
     static QString finalPathFromChunk(const QString &chunk);
 
     QString workingFolder() const;
-    Outcome outcome() const { return outcome_; }
+    Outcome outcome() const { return m_outcome; }
     // The text shown for the outcome, translated (a tool's own words stay as they are).
-    QString reason() const { return reason_; }
+    QString reason() const { return m_reason; }
 
 Q_SIGNALS:
     void progress(int percent);
@@ -101,23 +101,23 @@ private:
     const Timing m_timing;
     const TranscodeWorker::Limits m_limits;
 
-    QProcess *toolProcess = nullptr;
-    QString target;
-    QString outputDir;
-    QString format = QStringLiteral("mp3");
-    QString quality = QStringLiteral("0");
-    QString downloadedPath;
-    int retriesLeft = kMaxRetries;
-    bool lossless = false;
-    TrackMetadata metadata;
-    bool hasMetadata = false;
+    QProcess *m_toolProcess = nullptr;
+    QString m_target;
+    QString m_outputDir;
+    QString m_format = QStringLiteral("mp3");
+    QString m_quality = QStringLiteral("0");
+    QString m_downloadedPath;
+    int m_retriesLeft = kMaxRetries;
+    bool m_lossless = false;
+    TrackMetadata m_metadata;
+    bool m_hasMetadata = false;
     OutputLines m_outputLines;
     OutputLines m_errorLines;
     // Both released by stopTranscoding(), the worker once its thread has ended.
     std::unique_ptr<QThread> m_transcodeThread;
     std::unique_ptr<TranscodeWorker> m_worker;
-    std::unique_ptr<WorkFolder> workDir;
-    bool done = false;
-    Outcome outcome_ = Outcome::Running;
-    QString reason_;
+    std::unique_ptr<WorkFolder> m_workDir;
+    bool m_done = false;
+    Outcome m_outcome = Outcome::Running;
+    QString m_reason;
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int MinLimit = 1;
-constexpr int MaxLimit = 10;
+constexpr int kMinLimit = 1;
+constexpr int kMaxLimit = 10;
 
 // The chevrons are border triangles (style sheets take no inline images). Their sides are
 // almost transparent: fully transparent sides, or sides of the arrow's colour, square them off.
@@ -66,7 +66,7 @@ QString sizedText(const QString &text, int points)
 
 SettingsDialog::SettingsDialog(int currentLimit, QWidget *parent)
     : QDialog(parent)
-    , ui(std::make_unique<Form>())
+    , m_ui(std::make_unique<Form>())
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("SettingsDialog"));
@@ -74,68 +74,68 @@ SettingsDialog::SettingsDialog(int currentLimit, QWidget *parent)
     setMinimumSize(450, 280);
     setMaximumSize(450, 280);
 
-    ui->labelIcon = new QLabel(this);
-    ui->labelIcon->setObjectName(QStringLiteral("labelIcon"));
-    ui->labelIcon->setGeometry(190, 10, 51, 51);
-    ui->labelTitle = new QLabel(this);
-    ui->labelTitle->setObjectName(QStringLiteral("labelTitle"));
-    ui->labelTitle->setGeometry(40, 60, 370, 35);
-    ui->labelDescription = new QLabel(this);
-    ui->labelDescription->setObjectName(QStringLiteral("labelDescription"));
-    ui->labelDescription->setGeometry(40, 100, 370, 25);
-    ui->label = new QLabel(this);
-    ui->label->setObjectName(QStringLiteral("label"));
-    ui->label->setGeometry(50, 140, 190, 30);
-    ui->label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui->spinBox = new QSpinBox(this);
-    ui->spinBox->setObjectName(QStringLiteral("spinBox"));
-    ui->spinBox->setGeometry(260, 137, 110, 36);
-    ui->spinBox->setRange(MinLimit, MaxLimit);
-    ui->spinBox->setValue(3);
-    ui->lineBottom = new QFrame(this);
-    ui->lineBottom->setObjectName(QStringLiteral("lineBottom"));
-    ui->lineBottom->setGeometry(40, 210, 370, 2);
-    ui->lineBottom->setFrameShape(QFrame::HLine);
-    ui->lineBottom->setFrameShadow(QFrame::Sunken);
-    ui->buttonBox = new QDialogButtonBox(this);
-    ui->buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    ui->buttonBox->setGeometry(200, 230, 230, 35);
-    ui->buttonBox->setOrientation(Qt::Horizontal);
-    ui->buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    ui->buttonBox->setCenterButtons(false);
+    m_ui->labelIcon = new QLabel(this);
+    m_ui->labelIcon->setObjectName(QStringLiteral("labelIcon"));
+    m_ui->labelIcon->setGeometry(190, 10, 51, 51);
+    m_ui->labelTitle = new QLabel(this);
+    m_ui->labelTitle->setObjectName(QStringLiteral("labelTitle"));
+    m_ui->labelTitle->setGeometry(40, 60, 370, 35);
+    m_ui->labelDescription = new QLabel(this);
+    m_ui->labelDescription->setObjectName(QStringLiteral("labelDescription"));
+    m_ui->labelDescription->setGeometry(40, 100, 370, 25);
+    m_ui->label = new QLabel(this);
+    m_ui->label->setObjectName(QStringLiteral("label"));
+    m_ui->label->setGeometry(50, 140, 190, 30);
+    m_ui->label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_ui->spinBox = new QSpinBox(this);
+    m_ui->spinBox->setObjectName(QStringLiteral("spinBox"));
+    m_ui->spinBox->setGeometry(260, 137, 110, 36);
+    m_ui->spinBox->setRange(kMinLimit, kMaxLimit);
+    m_ui->spinBox->setValue(3);
+    m_ui->lineBottom = new QFrame(this);
+    m_ui->lineBottom->setObjectName(QStringLiteral("lineBottom"));
+    m_ui->lineBottom->setGeometry(40, 210, 370, 2);
+    m_ui->lineBottom->setFrameShape(QFrame::HLine);
+    m_ui->lineBottom->setFrameShadow(QFrame::Sunken);
+    m_ui->buttonBox = new QDialogButtonBox(this);
+    m_ui->buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    m_ui->buttonBox->setGeometry(200, 230, 230, 35);
+    m_ui->buttonBox->setOrientation(Qt::Horizontal);
+    m_ui->buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    m_ui->buttonBox->setCenterButtons(false);
     // Some platform themes put icons on standard buttons; in the 230 px box they leave no
     // room for longer translations such as "Abbrechen".
-    for (QAbstractButton *button : ui->buttonBox->buttons())
+    for (QAbstractButton *button : m_ui->buttonBox->buttons())
         button->setIcon(QIcon());
     // Lets the style sheet tell Cancel apart wherever the platform places it.
-    ui->buttonBox->button(QDialogButtonBox::Cancel)->setProperty("secondary", true);
+    m_ui->buttonBox->button(QDialogButtonBox::Cancel)->setProperty("secondary", true);
     // Only now: the button box polishes its buttons while laying them out, and a property
     // selector is matched at polish time.
     setStyleSheet(QLatin1String(kStyle));
 
     setWindowTitle(tr("Settings"));
-    ui->labelIcon->setText(sizedText(QStringLiteral("⚙️"), 36));
-    ui->labelTitle->setText(sizedText(tr("Download Settings"), 14));
-    ui->labelDescription->setText(tr("Configure the maximum number of concurrent downloads"));
-    ui->label->setText(sizedText(tr("⚡ Maximum Downloads:"), 10));
+    m_ui->labelIcon->setText(sizedText(QStringLiteral("⚙️"), 36));
+    m_ui->labelTitle->setText(sizedText(tr("Download Settings"), 14));
+    m_ui->labelDescription->setText(tr("Configure the maximum number of concurrent downloads"));
+    m_ui->label->setText(sizedText(tr("⚡ Maximum Downloads:"), 10));
 
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    ui->spinBox->setRange(MinLimit, MaxLimit);
-    ui->spinBox->setValue(currentLimit); // clamps to the range
+    m_ui->spinBox->setRange(kMinLimit, kMaxLimit);
+    m_ui->spinBox->setValue(currentLimit); // clamps to the range
 
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
-    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 SettingsDialog::~SettingsDialog() = default;
 
 int SettingsDialog::maxConcurrent() const
 {
-    return ui->spinBox->value();
+    return m_ui->spinBox->value();
 }
 
 void SettingsDialog::accept()
 {
-    emit maxConcurrentChanged(ui->spinBox->value());
+    Q_EMIT maxConcurrentChanged(m_ui->spinBox->value());
     QDialog::accept();
 }

@@ -21,10 +21,10 @@ public:
     // The chosen limit; still readable after the dialog has closed.
     int maxConcurrent() const;
 
-signals:
+Q_SIGNALS:
     void maxConcurrentChanged(int newValue);
 
-public slots:
+public Q_SLOTS:
     void accept() override;
 
 private:
@@ -39,5 +39,5 @@ private:
         QFrame *lineBottom = nullptr;
         QDialogButtonBox *buttonBox = nullptr;
     };
-    std::unique_ptr<Form> ui;
+    std::unique_ptr<Form> m_ui;
 };

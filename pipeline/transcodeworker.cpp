@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -23,6 +24,8 @@
 #include <memory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTranscodeWorker, "sonorift.transcodeworker")
 
 constexpr int kPollMs = 100;
 constexpr qint64 kMinimumOutputBytes = 1000;
@@ -49,12 +52,12 @@ TranscodeWorker::TranscodeWorker(const TranscodeJob &job, QObject *parent)
 
 void TranscodeWorker::requestCancel()
 {
-    cancelRequested.store(true);
+    m_cancelRequested.store(true);
 }
 
 bool TranscodeWorker::isCancelRequested() const
 {
-    return cancelRequested.load();
+    return m_cancelRequested.load();
 }
 
 QString TranscodeWorker::ffmpegPath()
@@ -232,21 +235,22 @@ bool TranscodeWorker::fetchCover(const QString &address, const QString &filePath
                                  const Limits &limits, const std::atomic<bool> *cancel)
 {
     if (address.isEmpty()) {
-        qDebug().noquote() << "[Cover] ⚠️ 封面 URL 为空";
+        qCDebug(lcTranscodeWorker).noquote() << "[Cover] ⚠️ 封面 URL 为空";
         return false;
     }
     const QUrl url(address, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     // Never a local file (file://), nor anything else a catalogue answer could name.
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        qDebug().noquote() << "[Cover] ⚠️ 只下载 http/https 封面，已忽略:" << address;
+        qCDebug(lcTranscodeWorker).noquote()
+            << "[Cover] ⚠️ 只下载 http/https 封面，已忽略:" << address;
         return false;
     }
-    qDebug().noquote() << "[Cover] 下载封面:" << address;
+    qCDebug(lcTranscodeWorker).noquote() << "[Cover] 下载封面:" << address;
 
     QFile file(filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug().noquote() << "[Cover] ❌ 无法创建文件:" << filePath;
+        qCDebug(lcTranscodeWorker).noquote() << "[Cover] ❌ 无法创建文件:" << filePath;
         return false;
     }
     const qint64 maxBytes = limits.coverBytes;
@@ -320,31 +324,31 @@ bool TranscodeWorker::fetchCover(const QString &address, const QString &filePath
     if (cancel && cancel->load())
         return fail();
     if (tooLarge) {
-        qDebug().noquote() << "[Cover] ❌ 封面超过" << maxBytes << "字节，已放弃";
+        qCDebug(lcTranscodeWorker).noquote() << "[Cover] ❌ 封面超过" << maxBytes << "字节，已放弃";
         return fail();
     }
     if (writeFailed) {
-        qDebug().noquote() << "[Cover] ❌ 无法写入文件:" << filePath;
+        qCDebug(lcTranscodeWorker).noquote() << "[Cover] ❌ 无法写入文件:" << filePath;
         return fail();
     }
     if (!reply->isFinished()) {
-        qDebug().noquote() << "[Cover] ❌ 下载超时";
+        qCDebug(lcTranscodeWorker).noquote() << "[Cover] ❌ 下载超时";
         return fail();
     }
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug().noquote() << "[Cover] ❌ 下载失败:" << reply->errorString();
+        qCDebug(lcTranscodeWorker).noquote() << "[Cover] ❌ 下载失败:" << reply->errorString();
         return fail();
     }
     if (received == 0) {
-        qDebug().noquote() << "[Cover] ❌ 下载的数据为空";
+        qCDebug(lcTranscodeWorker).noquote() << "[Cover] ❌ 下载的数据为空";
         return fail();
     }
     if (!file.flush()) {
-        qDebug().noquote() << "[Cover] ❌ 无法写入文件:" << filePath;
+        qCDebug(lcTranscodeWorker).noquote() << "[Cover] ❌ 无法写入文件:" << filePath;
         return fail();
     }
     file.close();
-    qDebug().noquote() << "[Cover] ✅ 封面下载成功，大小:" << received << "bytes";
+    qCDebug(lcTranscodeWorker).noquote() << "[Cover] ✅ 封面下载成功，大小:" << received << "bytes";
     return true;
 }
 
@@ -354,7 +358,7 @@ void TranscodeWorker::process()
     // Every temporary of the run is gone once convert() returns.
     const bool success = convert(finalPath);
     if (!success && isCancelRequested())
-        qDebug().noquote() << "[TranscodeWorker] ⏹ 转码已取消";
+        qCDebug(lcTranscodeWorker).noquote() << "[TranscodeWorker] ⏹ 转码已取消";
     if (success)
         Q_EMIT progressChanged(100);
     Q_EMIT finished(success, success ? finalPath : QString());
@@ -362,7 +366,8 @@ void TranscodeWorker::process()
 
 bool TranscodeWorker::convert(QString &finalPath)
 {
-    qDebug().noquote() << "[TranscodeWorker] ========== 开始转码（子线程）==========";
+    qCDebug(lcTranscodeWorker).noquote()
+        << "[TranscodeWorker] ========== 开始转码（子线程）==========";
     const bool isWav = isWavFormat(m_job.format);
     const QFileInfo input(m_job.inputPath);
     const QString tempOutput = input.absolutePath() + QLatin1Char('/') + input.completeBaseName() +
@@ -381,12 +386,14 @@ bool TranscodeWorker::convert(QString &finalPath)
         if (coverFile->open()) {
             coverFile->close();
             coverDownloaded = fetchCover(m_job.metadata.coverUrl, coverFile->fileName(),
-                                         m_job.limits, &cancelRequested);
+                                         m_job.limits, &m_cancelRequested);
         }
         if (coverDownloaded)
-            qDebug().noquote() << "[FFmpeg] ✅ 封面下载成功:" << coverFile->fileName();
+            qCDebug(lcTranscodeWorker).noquote()
+                << "[FFmpeg] ✅ 封面下载成功:" << coverFile->fileName();
         else
-            qDebug().noquote() << "[FFmpeg] ⚠️ 封面下载失败，继续处理";
+            qCDebug(lcTranscodeWorker).noquote()
+                << "[FFmpeg] ⚠️ 封面下载失败，继续处理";
     }
     if (isCancelRequested())
         return false;
@@ -400,7 +407,7 @@ bool TranscodeWorker::convert(QString &finalPath)
     QStringList arguments =
         buildArguments(m_job.inputPath, coverPath, m_job.format, m_job.quality, m_job.lossless,
                        m_job.metadata, m_job.hasMetadata, tempOutput);
-    qDebug().noquote() << "[FFmpeg] 参数:" << arguments.join(QLatin1Char(' '));
+    qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] 参数:" << arguments.join(QLatin1Char(' '));
 
     int exitCode = 0;
     QString errorText;
@@ -409,12 +416,14 @@ bool TranscodeWorker::convert(QString &finalPath)
     if (result == RunResult::Exited && exitCode != 0 && coverEmbedded) {
         // A broken picture (an error page, a cut-off transfer) must not cost the track
         // its conversion and tags.
-        qDebug().noquote() << "[FFmpeg] ⚠️ 带封面转码失败，不带封面重试";
+        qCDebug(lcTranscodeWorker).noquote()
+            << "[FFmpeg] ⚠️ 带封面转码失败，不带封面重试";
         QFile::remove(tempOutput);
         coverEmbedded = false;
         arguments = buildArguments(m_job.inputPath, QString(), m_job.format, m_job.quality,
                                    m_job.lossless, m_job.metadata, m_job.hasMetadata, tempOutput);
-        qDebug().noquote() << "[FFmpeg] 参数:" << arguments.join(QLatin1Char(' '));
+        qCDebug(lcTranscodeWorker).noquote()
+            << "[FFmpeg] 参数:" << arguments.join(QLatin1Char(' '));
         result = runFfmpeg(arguments, false, exitCode, errorText);
     }
     if (result == RunResult::FailedToStart)
@@ -426,22 +435,22 @@ bool TranscodeWorker::convert(QString &finalPath)
 
     if (coverDownloaded && QFileInfo::exists(coverFile->fileName())) {
         coverFile->remove();
-        qDebug().noquote() << "[FFmpeg] 已删除临时封面文件";
+        qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] 已删除临时封面文件";
     }
 
     if (exitCode != 0) {
-        qDebug().noquote() << "[FFmpeg] ❌ FFmpeg 退出码:" << exitCode;
-        qDebug().noquote() << "[FFmpeg] stderr:" << errorText;
+        qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] ❌ FFmpeg 退出码:" << exitCode;
+        qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] stderr:" << errorText;
         QFile::remove(tempOutput);
         return false;
     }
     const QFileInfo output(tempOutput);
     if (!output.exists()) {
-        qDebug().noquote() << "[FFmpeg] ❌ 临时文件未生成";
+        qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] ❌ 临时文件未生成";
         return false;
     }
     if (output.size() < kMinimumOutputBytes) {
-        qDebug().noquote() << "[FFmpeg] ❌ 输出文件太小，可能转码失败";
+        qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] ❌ 输出文件太小，可能转码失败";
         QFile::remove(tempOutput);
         return false;
     }
@@ -456,18 +465,19 @@ bool TranscodeWorker::convert(QString &finalPath)
     if (target.isEmpty())
         return false;
 
-    qDebug().noquote() << "[FFmpeg] ✅ 转码成功!";
-    qDebug().noquote() << "[FFmpeg] 最终文件:" << target;
-    qDebug().noquote() << "[FFmpeg] 文件大小:" << QFileInfo(target).size() << "bytes";
+    qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] ✅ 转码成功!";
+    qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] 最终文件:" << target;
+    qCDebug(lcTranscodeWorker).noquote()
+        << "[FFmpeg] 文件大小:" << QFileInfo(target).size() << "bytes";
     if (m_job.hasMetadata) {
-        qDebug().noquote() << "[FFmpeg] 嵌入的元数据:";
-        qDebug().noquote() << "  - 标题:" << m_job.metadata.title;
-        qDebug().noquote() << "  - 艺术家:" << m_job.metadata.artist;
-        qDebug().noquote() << "  - 专辑:" << m_job.metadata.album;
-        qDebug().noquote() << "  - 封面:"
-                           << (isWav           ? QStringLiteral("WAV不支持")
-                               : coverEmbedded ? QStringLiteral("已嵌入")
-                                               : QStringLiteral("无"));
+        qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] 嵌入的元数据:";
+        qCDebug(lcTranscodeWorker).noquote() << "  - 标题:" << m_job.metadata.title;
+        qCDebug(lcTranscodeWorker).noquote() << "  - 艺术家:" << m_job.metadata.artist;
+        qCDebug(lcTranscodeWorker).noquote() << "  - 专辑:" << m_job.metadata.album;
+        qCDebug(lcTranscodeWorker).noquote() << "  - 封面:"
+                                             << (isWav           ? QStringLiteral("WAV不支持")
+                                                 : coverEmbedded ? QStringLiteral("已嵌入")
+                                                                 : QStringLiteral("无"));
     }
     finalPath = target;
     return true;
@@ -483,7 +493,8 @@ TranscodeWorker::RunResult TranscodeWorker::runFfmpeg(const QStringList &argumen
     ProcessTree::prepare(ffmpeg);
     ffmpeg.start(ffmpegPath(), arguments, QIODevice::ReadWrite);
     if (!ffmpeg.waitForStarted(m_job.limits.startMs)) {
-        qDebug().noquote() << "[FFmpeg] ❌ FFmpeg 启动失败:" << ffmpeg.errorString();
+        qCDebug(lcTranscodeWorker).noquote()
+            << "[FFmpeg] ❌ FFmpeg 启动失败:" << ffmpeg.errorString();
         return RunResult::FailedToStart;
     }
     ProcessTree::adopt(ffmpeg);
@@ -501,7 +512,7 @@ TranscodeWorker::RunResult TranscodeWorker::runFfmpeg(const QStringList &argumen
         }
         const qint64 left = runMs - clock.elapsed();
         if (left <= 0) {
-            qDebug().noquote() << "[FFmpeg] ❌ FFmpeg 执行超时";
+            qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] ❌ FFmpeg 执行超时";
             ProcessTree::kill(ffmpeg);
             return RunResult::TimedOut;
         }
@@ -517,23 +528,23 @@ QString TranscodeWorker::placeFinalFile(const QString &tempOutput, const QString
     // Replacing the input in place: the converted copy survives a failed move.
     const bool replacesInput = samePath(finalPath, m_job.inputPath);
     if (replacesInput) {
-        qDebug().noquote() << "[FFmpeg] 删除原文件:" << m_job.inputPath;
+        qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] 删除原文件:" << m_job.inputPath;
         QFile::remove(m_job.inputPath);
     }
     // Claimed, never replaced: another job's file of the same name, or a link planted
     // under it, makes the file step on to the next " (n)" name.
     const QString placed = ExclusiveMove::toFreeName(tempOutput, finalPath);
     if (placed.isEmpty()) {
-        qDebug().noquote() << "[FFmpeg] ❌ 无法放置最终文件:" << finalPath;
+        qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] ❌ 无法放置最终文件:" << finalPath;
         if (!replacesInput)
             QFile::remove(tempOutput);
         return {};
     }
     if (placed != finalPath)
-        qDebug().noquote() << "[FFmpeg] 目标文件已存在，使用新文件名:" << placed;
+        qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] 目标文件已存在，使用新文件名:" << placed;
     // The input goes only once the converted file is in place.
     if (!replacesInput) {
-        qDebug().noquote() << "[FFmpeg] 删除原文件:" << m_job.inputPath;
+        qCDebug(lcTranscodeWorker).noquote() << "[FFmpeg] 删除原文件:" << m_job.inputPath;
         QFile::remove(m_job.inputPath);
     }
     return placed;

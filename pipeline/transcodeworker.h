@@ -73,5 +73,5 @@ private:
                            const std::atomic<bool> *cancel);
 
     const TranscodeJob m_job;
-    std::atomic<bool> cancelRequested{false};
+    std::atomic<bool> m_cancelRequested{false};
 };

@@ -4,8 +4,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcWorkFolder, "sonorift.workfolder")
 
 // Older versions made their folders without a lock; one untouched this long is no
 // running download's.
@@ -51,13 +54,13 @@ bool abandoned(const QString &folder)
 } // namespace
 
 WorkFolder::WorkFolder(const QString &outputDir)
-    : folder(QDir(outputDir).filePath(QStringLiteral(".sonorift-XXXXXX")))
+    : m_folder(QDir(outputDir).filePath(QStringLiteral(".sonorift-XXXXXX")))
 {
-    if (!folder.isValid())
+    if (!m_folder.isValid())
         return;
-    lock = std::make_unique<QLockFile>(lockPath(folder.path()));
-    if (!lock->tryLock(0))
-        lock.reset();
+    m_lock = std::make_unique<QLockFile>(lockPath(m_folder.path()));
+    if (!m_lock->tryLock(0))
+        m_lock.reset();
 }
 
 std::unique_ptr<WorkFolder> WorkFolder::create(const QString &outputDir)
@@ -77,8 +80,8 @@ int WorkFolder::removeAbandoned(const QString &outputDir)
             continue;
         if (QDir(candidate.filePath()).removeRecursively()) {
             ++removed;
-            qDebug().noquote() << "[WorkFolder] 🧹 已清理遗留的工作文件夹:"
-                               << candidate.filePath();
+            qCDebug(lcWorkFolder).noquote()
+                << "[WorkFolder] 🧹 已清理遗留的工作文件夹:" << candidate.filePath();
         }
     }
     return removed;
@@ -86,10 +89,10 @@ int WorkFolder::removeAbandoned(const QString &outputDir)
 
 bool WorkFolder::isValid() const
 {
-    return folder.isValid() && lock && lock->isLocked();
+    return m_folder.isValid() && m_lock && m_lock->isLocked();
 }
 
 QString WorkFolder::path() const
 {
-    return folder.path();
+    return m_folder.path();
 }

@@ -25,6 +25,6 @@ public:
 private:
     explicit WorkFolder(const QString &outputDir);
 
-    QTemporaryDir folder;
-    std::unique_ptr<QLockFile> lock; // ends before the folder: Windows removes no open file
+    QTemporaryDir m_folder;
+    std::unique_ptr<QLockFile> m_lock; // ends before the folder: Windows removes no open file
 };

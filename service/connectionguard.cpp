@@ -80,72 +80,73 @@ struct ConnectionGuard::State
     }
 };
 
-ConnectionGuard::ConnectionGuard(Limits limits, CloseNote note) : state(std::make_unique<State>())
+ConnectionGuard::ConnectionGuard(Limits limits, CloseNote note)
+    : m_state(std::make_unique<State>())
 {
-    state->limits = limits;
-    state->note = std::move(note);
-    state->watcher = std::thread([s = state.get()] { s->watch(); });
+    m_state->limits = limits;
+    m_state->note = std::move(note);
+    m_state->watcher = std::thread([s = m_state.get()] { s->watch(); });
 }
 
 ConnectionGuard::~ConnectionGuard()
 {
     {
-        std::lock_guard lock(state->mutex);
-        state->stopping = true;
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
     }
-    state->wake.notify_all();
-    state->watcher.join();
+    m_state->wake.notify_all();
+    m_state->watcher.join();
 }
 
 void ConnectionGuard::opened(const void *key, int socket, const QString &client)
 {
     State::Notes notes;
     {
-        std::lock_guard lock(state->mutex);
-        state->connections.insert(key, {socket, client, Clock::now(), true, false});
-        ++state->open;
+        std::lock_guard lock(m_state->mutex);
+        m_state->connections.insert(key, {socket, client, Clock::now(), true, false});
+        ++m_state->open;
         // Make room in the reserve: the client waiting longest for its request goes first.
-        const int allowed = std::max(state->limits.maxConnections - state->limits.reserved, 1);
-        while (state->open > allowed) {
+        const int allowed = std::max(m_state->limits.maxConnections - m_state->limits.reserved, 1);
+        while (m_state->open > allowed) {
             State::Connection *oldest = nullptr;
-            for (auto it = state->connections.begin(); it != state->connections.end(); ++it) {
+            for (auto it = m_state->connections.begin(); it != m_state->connections.end(); ++it) {
                 if (it.key() != key && it->waiting && !it->closing &&
                     (!oldest || it->since < oldest->since))
                     oldest = &*it;
             }
             if (!oldest)
                 break; // all busy with answers: those end by themselves
-            state->shut(*oldest, QStringLiteral("capacity"), &notes);
-            ++state->evicted;
+            m_state->shut(*oldest, QStringLiteral("capacity"), &notes);
+            ++m_state->evicted;
         }
     }
-    state->tell(notes);
+    m_state->tell(notes);
 }
 
 void ConnectionGuard::closed(const void *key)
 {
-    std::lock_guard lock(state->mutex);
-    const auto it = state->connections.find(key);
-    if (it == state->connections.end())
+    std::lock_guard lock(m_state->mutex);
+    const auto it = m_state->connections.find(key);
+    if (it == m_state->connections.end())
         return;
     if (!it->closing)
-        --state->open;
-    state->connections.erase(it);
+        --m_state->open;
+    m_state->connections.erase(it);
 }
 
 void ConnectionGuard::requestReceived(const void *key)
 {
-    std::lock_guard lock(state->mutex);
-    const auto it = state->connections.find(key);
-    if (it != state->connections.end())
+    std::lock_guard lock(m_state->mutex);
+    const auto it = m_state->connections.find(key);
+    if (it != m_state->connections.end())
         it->waiting = false;
 }
 
 void ConnectionGuard::answered(const void *key)
 {
-    std::lock_guard lock(state->mutex);
-    const auto it = state->connections.find(key);
-    if (it != state->connections.end()) {
+    std::lock_guard lock(m_state->mutex);
+    const auto it = m_state->connections.find(key);
+    if (it != m_state->connections.end()) {
         it->waiting = true;
         it->since = Clock::now();
     }
@@ -153,12 +154,12 @@ void ConnectionGuard::answered(const void *key)
 
 quint64 ConnectionGuard::timedOut() const
 {
-    std::lock_guard lock(state->mutex);
-    return state->timedOut;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->timedOut;
 }
 
 quint64 ConnectionGuard::evicted() const
 {
-    std::lock_guard lock(state->mutex);
-    return state->evicted;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->evicted;
 }

@@ -80,8 +80,8 @@ bool derToRaw(const QByteArray &der, QByteArray *raw)
 
 struct DeveloperTokenMinter::Key
 {
-    explicit Key(EVP_PKEY *pkey)
-        : pkey(pkey)
+    explicit Key(EVP_PKEY *owned)
+        : pkey(owned)
     {
     }
     ~Key() { EVP_PKEY_free(pkey); }
@@ -133,45 +133,46 @@ bool DeveloperTokenMinter::configure(const QString &privateKeyFile, const QStrin
                     QStringLiteral("the key in %1 is not an EC key on P-256").arg(privateKeyFile));
     }
 
-    QMutexLocker lock(&mutex);
-    key = std::make_unique<Key>(pkey.release());
-    this->keyId = keyId;
-    this->teamId = teamId;
-    lifetime = lifetimeSeconds;
-    kept.clear();
-    keptIssuedAt = 0;
+    QMutexLocker lock(&m_mutex);
+    m_key = std::make_unique<Key>(pkey.release());
+    this->m_keyId = keyId;
+    this->m_teamId = teamId;
+    m_lifetime = lifetimeSeconds;
+    m_kept.clear();
+    m_keptIssuedAt = 0;
     return true;
 }
 
 QByteArray DeveloperTokenMinter::token(qint64 nowSeconds, QString *error)
 {
-    QMutexLocker lock(&mutex);
-    if (!kept.isEmpty() && nowSeconds >= keptIssuedAt && nowSeconds - keptIssuedAt < lifetime / 2)
-        return kept;
+    QMutexLocker lock(&m_mutex);
+    if (!m_kept.isEmpty() && nowSeconds >= m_keptIssuedAt &&
+        nowSeconds - m_keptIssuedAt < m_lifetime / 2)
+        return m_kept;
     const QByteArray fresh = mint(nowSeconds, error);
     if (fresh.isEmpty())
         return fresh;
-    kept = fresh;
-    keptIssuedAt = nowSeconds;
-    return kept;
+    m_kept = fresh;
+    m_keptIssuedAt = nowSeconds;
+    return m_kept;
 }
 
 QByteArray DeveloperTokenMinter::mint(qint64 nowSeconds, QString *error) const
 {
-    if (!key) {
+    if (!m_key) {
         fail(error, QStringLiteral("no signing key is configured"));
         return QByteArray();
     }
     qint64 expiry = 0;
-    if (qAddOverflow(nowSeconds, lifetime, &expiry)) {
+    if (qAddOverflow(nowSeconds, m_lifetime, &expiry)) {
         fail(error, QStringLiteral("the expiry time is out of range"));
         return QByteArray();
     }
 
     const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("ES256")},
-                             {QStringLiteral("kid"), keyId},
+                             {QStringLiteral("kid"), m_keyId},
                              {QStringLiteral("typ"), QStringLiteral("JWT")}};
-    const QJsonObject claims{{QStringLiteral("iss"), teamId},
+    const QJsonObject claims{{QStringLiteral("iss"), m_teamId},
                              {QStringLiteral("iat"), nowSeconds},
                              {QStringLiteral("exp"), expiry}};
     const QByteArray signingInput =
@@ -181,7 +182,7 @@ QByteArray DeveloperTokenMinter::mint(qint64 nowSeconds, QString *error) const
     const MdCtxPtr ctx(EVP_MD_CTX_new());
     const auto *input = reinterpret_cast<const unsigned char *>(signingInput.constData());
     size_t derLength = 0;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key->pkey) != 1 ||
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, m_key->pkey) != 1 ||
         EVP_DigestSign(ctx.get(), nullptr, &derLength, input, size_t(signingInput.size())) != 1) {
         fail(error, QStringLiteral("signing the token failed"));
         return QByteArray();

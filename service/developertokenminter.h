@@ -34,12 +34,12 @@ public:
 
 private:
     struct Key;
-    std::unique_ptr<Key> key;
-    QString keyId;
-    QString teamId;
-    qint64 lifetime = 0;
+    std::unique_ptr<Key> m_key;
+    QString m_keyId;
+    QString m_teamId;
+    qint64 m_lifetime = 0;
 
-    QMutex mutex;
-    QByteArray kept;
-    qint64 keptIssuedAt = 0;
+    QMutex m_mutex;
+    QByteArray m_kept;
+    qint64 m_keptIssuedAt = 0;
 };

@@ -17,7 +17,7 @@ namespace {
 constexpr int kPollMs = 100;
 // A report is counted at this size, so that queueing one never needs room that isn't there.
 constexpr qsizetype kReportBytes = 128;
-}
+} // namespace
 
 struct LogQueue::State
 {
@@ -44,12 +44,12 @@ struct LogQueue::State
 };
 
 LogQueue::LogQueue(int fileDescriptor, qsizetype capacityBytes, ReportLine report)
-    : state(std::make_shared<State>())
+    : m_state(std::make_shared<State>())
 {
-    state->fd = fileDescriptor;
-    state->capacity = capacityBytes;
-    state->report = std::move(report);
-    std::thread(&LogQueue::run, state).detach();
+    m_state->fd = fileDescriptor;
+    m_state->capacity = capacityBytes;
+    m_state->report = std::move(report);
+    std::thread(&LogQueue::run, m_state).detach();
 }
 
 LogQueue::~LogQueue()
@@ -59,41 +59,41 @@ LogQueue::~LogQueue()
 
 void LogQueue::post(const QByteArray &line)
 {
-    std::lock_guard lock(state->mutex);
-    const qsizetype needed = line.size() + 1 + (state->unreported ? kReportBytes : 0);
-    if (state->stopping || state->queuedBytes + needed > state->capacity) {
-        ++state->dropped;
-        ++state->unreported;
+    std::lock_guard lock(m_state->mutex);
+    const qsizetype needed = line.size() + 1 + (m_state->unreported ? kReportBytes : 0);
+    if (m_state->stopping || m_state->queuedBytes + needed > m_state->capacity) {
+        ++m_state->dropped;
+        ++m_state->unreported;
         return;
     }
-    if (state->unreported) {
-        state->items.push_back({QByteArray(), state->unreported});
-        state->queuedBytes += kReportBytes;
-        state->unreported = 0;
+    if (m_state->unreported) {
+        m_state->items.push_back({QByteArray(), m_state->unreported});
+        m_state->queuedBytes += kReportBytes;
+        m_state->unreported = 0;
     }
-    state->items.push_back({line + '\n', 0});
-    state->queuedBytes += line.size() + 1;
-    state->wake.notify_one();
+    m_state->items.push_back({line + '\n', 0});
+    m_state->queuedBytes += line.size() + 1;
+    m_state->wake.notify_one();
 }
 
 quint64 LogQueue::dropped() const
 {
-    std::lock_guard lock(state->mutex);
-    return state->dropped;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->dropped;
 }
 
 bool LogQueue::stop(int waitMs)
 {
-    std::unique_lock lock(state->mutex);
-    if (!state->stopping) {
-        state->stopping = true;
-        state->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        state->wake.notify_one();
+    std::unique_lock lock(m_state->mutex);
+    if (!m_state->stopping) {
+        m_state->stopping = true;
+        m_state->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        m_state->wake.notify_one();
     }
     // The writer gives up by the deadline on its own; the extra second covers a write
     // that the system keeps despite poll() having said there was room.
-    return state->ended.wait_until(lock, state->deadline + std::chrono::seconds(1),
-                                   [this] { return state->finished; });
+    return m_state->ended.wait_until(lock, m_state->deadline + std::chrono::seconds(1),
+                                     [this] { return m_state->finished; });
 }
 
 void LogQueue::run(std::shared_ptr<State> state)
@@ -125,7 +125,8 @@ void LogQueue::run(std::shared_ptr<State> state)
                     lost = true;
                     break;
                 }
-                const size_t chunk = size_t(std::min<qsizetype>(item.line.size() - written, PIPE_BUF));
+                const size_t chunk =
+                    size_t(std::min<qsizetype>(item.line.size() - written, PIPE_BUF));
                 const ssize_t n = ::write(state->fd, item.line.constData() + written, chunk);
                 if (n > 0)
                     written += n;

@@ -36,5 +36,5 @@ private:
     static void run(std::shared_ptr<State> state);
 
     // Shared with the writer thread, which may outlive this object if left behind.
-    std::shared_ptr<State> state;
+    std::shared_ptr<State> m_state;
 };

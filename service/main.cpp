@@ -68,8 +68,8 @@ int main(int argc, char *argv[])
     std::unique_ptr<DeveloperTokenMinter> minter;
     if (!config.musicKitKeyFile.isEmpty()) {
         minter = std::make_unique<DeveloperTokenMinter>();
-        if (!minter->configure(config.musicKitKeyFile, config.musicKitKeyId,
-                               config.musicKitTeamId, config.tokenLifetimeSeconds, &error)) {
+        if (!minter->configure(config.musicKitKeyFile, config.musicKitKeyId, config.musicKitTeamId,
+                               config.tokenLifetimeSeconds, &error)) {
             fail(error);
             return 2;
         }
@@ -101,15 +101,14 @@ int main(int argc, char *argv[])
     // neither the start nor the stop; each package is offered once its probe is done. New
     // builds dropped into the folder are picked up without a restart.
     if (!config.packageDir.isEmpty()) {
-        packages.startScanning(config.rescanIntervalSeconds * 1000,
-                               [&server](const PackageCatalog::Snapshot &offered) {
-                                   const PackageCatalog::Package *newest = offered.newest();
-                                   server.logEvent(
-                                       {{QStringLiteral("event"), QStringLiteral("packages")},
-                                        {QStringLiteral("packages"), int(offered.packages.size())},
-                                        {QStringLiteral("newest"),
-                                         newest ? newest->version : QString()}});
-                               });
+        packages.startScanning(
+            config.rescanIntervalSeconds * 1000,
+            [&server](const PackageCatalog::Snapshot &offered) {
+                const PackageCatalog::Package *newest = offered.newest();
+                server.logEvent({{QStringLiteral("event"), QStringLiteral("packages")},
+                                 {QStringLiteral("packages"), int(offered.packages.size())},
+                                 {QStringLiteral("newest"), newest ? newest->version : QString()}});
+            });
     }
     const auto snapshot = packages.snapshot();
     const PackageCatalog::Package *newest = snapshot ? snapshot->newest() : nullptr;

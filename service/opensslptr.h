@@ -7,8 +7,7 @@
 #include <memory>
 
 // Owning pointers for the OpenSSL objects the service's signers use.
-template<typename T, void (*Free)(T *)>
-struct OpenSslFree
+template <typename T, void (*Free)(T *)> struct OpenSslFree
 {
     void operator()(T *object) const { Free(object); }
 };

@@ -43,7 +43,6 @@ bool isPrintableAscii(const QString &text)
     return true;
 }
 
-
 qint64 nanoseconds(const timespec &time)
 {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
@@ -75,19 +74,22 @@ int openNoFollow(const QString &path)
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd) : fd(fd) {}
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~Descriptor()
     {
-        if (fd >= 0)
-            ::close(fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd; }
-    int release() { return std::exchange(fd, -1); }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
-    int fd;
+    int m_fd;
 };
 
 bool stampOfOpen(int fd, PackageCatalog::FileStamp *stamp)
@@ -183,12 +185,12 @@ const PackageCatalog::Package *PackageCatalog::Snapshot::find(const QString &fil
 }
 
 PackageCatalog::PackageCatalog(const QString &folder, int probeTimeoutMs)
-    : folder(folder)
-    , probeTimeoutMs(std::max(probeTimeoutMs, 1))
-    , current(std::make_shared<Snapshot>())
+    : m_folder(folder)
+    , m_probeTimeoutMs(std::max(probeTimeoutMs, 1))
+    , m_current(std::make_shared<Snapshot>())
 {
-    scanner.setMaxThreadCount(1);
-    probes.setMaxThreadCount(kParallelProbes);
+    m_scanner.setMaxThreadCount(1);
+    m_probes.setMaxThreadCount(kParallelProbes);
 }
 
 PackageCatalog::~PackageCatalog()
@@ -213,8 +215,8 @@ bool PackageCatalog::parseVersionOutput(const QByteArray &output, QString *versi
 
 std::shared_ptr<const PackageCatalog::Snapshot> PackageCatalog::snapshot() const
 {
-    QMutexLocker lock(&mutex);
-    return current;
+    QMutexLocker lock(&m_mutex);
+    return m_current;
 }
 
 std::optional<PackageCatalog::Package> PackageCatalog::newestReady()
@@ -268,9 +270,9 @@ int PackageCatalog::rescan()
 
 void PackageCatalog::startScanning(int intervalMs, ScanObserver observer)
 {
-    if (stopping)
+    if (m_stopping)
         return;
-    scanner.start([this, intervalMs, observer = std::move(observer)] {
+    m_scanner.start([this, intervalMs, observer = std::move(observer)] {
         scanLoop(std::max(intervalMs, 1), observer);
     });
 }
@@ -278,43 +280,43 @@ void PackageCatalog::startScanning(int intervalMs, ScanObserver observer)
 void PackageCatalog::stop()
 {
     {
-        QMutexLocker lock(&wakeMutex);
-        stopping = true;
-        wake.wakeAll();
+        QMutexLocker lock(&m_wakeMutex);
+        m_stopping = true;
+        m_wake.wakeAll();
     }
-    scanner.waitForDone();
-    probes.waitForDone();
+    m_scanner.waitForDone();
+    m_probes.waitForDone();
 }
 
 void PackageCatalog::requestScan()
 {
-    QMutexLocker lock(&wakeMutex);
-    scanWanted = true;
-    wake.wakeAll();
+    QMutexLocker lock(&m_wakeMutex);
+    m_scanWanted = true;
+    m_wake.wakeAll();
 }
 
 void PackageCatalog::scanLoop(int intervalMs, const ScanObserver &observer)
 {
     std::shared_ptr<const Snapshot> reported;
-    while (!stopping) {
+    while (!m_stopping) {
         scan();
         const auto now = snapshot();
-        if (observer && !stopping && (!reported || !sameOffer(*reported, *now))) {
+        if (observer && !m_stopping && (!reported || !sameOffer(*reported, *now))) {
             observer(*now);
             reported = now;
         }
-        QMutexLocker lock(&wakeMutex);
+        QMutexLocker lock(&m_wakeMutex);
         const QDeadlineTimer next(intervalMs);
-        while (!scanWanted && !stopping && !next.hasExpired())
-            wake.wait(&wakeMutex, next);
-        scanWanted = false;
+        while (!m_scanWanted && !m_stopping && !next.hasExpired())
+            m_wake.wait(&m_wakeMutex, next);
+        m_scanWanted = false;
     }
 }
 
 int PackageCatalog::scan()
 {
-    QMutexLocker scanLock(&scanMutex);
-    if (stopping)
+    QMutexLocker scanLock(&m_scanMutex);
+    if (m_stopping)
         return int(snapshot()->packages.size());
 
     QList<Candidate> candidates;
@@ -323,8 +325,8 @@ int PackageCatalog::scan()
     QHash<QString, FileStamp> nextFailed;
 
     // An empty name would make QDir list the working directory.
-    if (!folder.isEmpty()) {
-        const QDir dir(folder);
+    if (!m_folder.isEmpty()) {
+        const QDir dir(m_folder);
         const QStringList names = dir.entryList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &name : names) {
@@ -340,14 +342,14 @@ int PackageCatalog::scan()
                 continue;
             const FileStamp stamp = stampOf(status);
 
-            const auto old = known.constFind(path);
-            if (old != known.cend() && old->stamp == stamp) {
+            const auto old = m_known.constFind(path);
+            if (old != m_known.cend() && old->stamp == stamp) {
                 nextKnown.insert(path, *old);
                 kept.append(*old);
                 continue;
             }
-            const auto broken = failed.constFind(path);
-            if (broken != failed.cend() && *broken == stamp) {
+            const auto broken = m_failed.constFind(path);
+            if (broken != m_failed.cend() && *broken == stamp) {
                 nextFailed.insert(path, stamp);
                 continue;
             }
@@ -362,13 +364,13 @@ int PackageCatalog::scan()
     // What is unchanged is offered at once, what is gone is no longer; new files join as
     // their probes finish.
     {
-        QMutexLocker lock(&mutex);
-        ready = kept;
+        QMutexLocker lock(&m_mutex);
+        m_ready = kept;
     }
     publishReady();
     for (Candidate &candidate : candidates)
-        probes.start([this, &candidate] { probeCandidate(&candidate); });
-    probes.waitForDone();
+        m_probes.start([this, &candidate] { probeCandidate(&candidate); });
+    m_probes.waitForDone();
 
     for (const Candidate &candidate : std::as_const(candidates)) {
         if (candidate.result == Probe::Accepted)
@@ -377,8 +379,8 @@ int PackageCatalog::scan()
             nextFailed.insert(candidate.path, candidate.stamp);
         // Unavailable: not the file's fault, or it changed meanwhile; looked at next time.
     }
-    known = std::move(nextKnown);
-    failed = std::move(nextFailed);
+    m_known = std::move(nextKnown);
+    m_failed = std::move(nextFailed);
     return int(snapshot()->packages.size());
 }
 
@@ -396,7 +398,7 @@ void PackageCatalog::probeCandidate(Candidate *candidate)
         return;
     }
     Package package;
-    if (!hashOpen(fd.get(), stopping, &package.md5, &package.sha256))
+    if (!hashOpen(fd.get(), m_stopping, &package.md5, &package.sha256))
         return;
     // Still being written or replaced: the version and hash may not belong together.
     FileStamp after;
@@ -419,20 +421,20 @@ void PackageCatalog::probeCandidate(Candidate *candidate)
 void PackageCatalog::offer(const Package &package)
 {
     {
-        QMutexLocker lock(&mutex);
-        ready.append(package);
+        QMutexLocker lock(&m_mutex);
+        m_ready.append(package);
     }
     publishReady();
 }
 
 void PackageCatalog::publishReady()
 {
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&m_mutex);
     auto next = std::make_shared<Snapshot>();
-    next->packages = ready;
+    next->packages = m_ready;
     std::sort(next->packages.begin(), next->packages.end(),
               [](const Package &a, const Package &b) { return a.fileName < b.fileName; });
-    current = std::move(next);
+    m_current = std::move(next);
 }
 
 PackageCatalog::Probe PackageCatalog::probe(const QString &path, QString *version) const
@@ -464,7 +466,7 @@ PackageCatalog::Probe PackageCatalog::probe(const QString &path, QString *versio
             ::_exit(127);
     });
 
-    const QDeadlineTimer deadline(probeTimeoutMs);
+    const QDeadlineTimer deadline(m_probeTimeoutMs);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(int(deadline.remainingTime()))) {
         if (process.state() != QProcess::NotRunning)
@@ -474,7 +476,7 @@ PackageCatalog::Probe PackageCatalog::probe(const QString &path, QString *versio
 
     QByteArray output;
     while (process.state() != QProcess::NotRunning) {
-        if (stopping) {
+        if (m_stopping) {
             killProbe(process);
             return Probe::Unavailable;
         }

@@ -108,22 +108,22 @@ private:
     void scanLoop(int intervalMs, const ScanObserver &observer);
     Probe probe(const QString &path, QString *version) const;
 
-    QString folder;
-    int probeTimeoutMs;
-    std::atomic<bool> stopping{false};
+    QString m_folder;
+    int m_probeTimeoutMs;
+    std::atomic<bool> m_stopping{false};
 
-    QMutex scanMutex;                 // one scan at a time; guards `known` and `failed`
-    QHash<QString, Package> known;    // by path, to skip unchanged files
-    QHash<QString, FileStamp> failed; // by path: an unchanged broken file is not probed again
+    QMutex m_scanMutex;                 // one scan at a time; guards `known` and `failed`
+    QHash<QString, Package> m_known;    // by path, to skip unchanged files
+    QHash<QString, FileStamp> m_failed; // by path: an unchanged broken file is not probed again
 
-    QMutex wakeMutex; // guards `scanWanted`
-    QWaitCondition wake;
-    bool scanWanted = false;
+    QMutex m_wakeMutex; // guards `scanWanted`
+    QWaitCondition m_wake;
+    bool m_scanWanted = false;
 
-    mutable QMutex mutex; // guards `current` and `ready`
-    std::shared_ptr<const Snapshot> current;
-    QList<Package> ready; // of the scan under way: what is already known to be good
+    mutable QMutex m_mutex; // guards `current` and `ready`
+    std::shared_ptr<const Snapshot> m_current;
+    QList<Package> m_ready; // of the scan under way: what is already known to be good
 
-    QThreadPool scanner; // the one scanning thread
-    QThreadPool probes;  // one scan's probes
+    QThreadPool m_scanner; // the one scanning thread
+    QThreadPool m_probes;  // one scan's probes
 };

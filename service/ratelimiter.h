@@ -29,11 +29,11 @@ private:
     using Buckets = std::list<Bucket>; // the least recently seen first
     void prune(qint64 nowMs);
 
-    double perMs;
-    double burst;
-    int maxClients;
-    mutable QMutex mutex;
-    Buckets order;
-    QHash<QString, Buckets::iterator> buckets;
-    qint64 lastPruneMs = 0;
+    double m_perMs;
+    double m_burst;
+    int m_maxClients;
+    mutable QMutex m_mutex;
+    Buckets m_order;
+    QHash<QString, Buckets::iterator> m_buckets;
+    qint64 m_lastPruneMs = 0;
 };

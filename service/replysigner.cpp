@@ -71,20 +71,20 @@ bool ReplySigner::load(const QString &privateKeyFile, QString *error)
     }
     auto loaded = std::make_unique<Key>();
     loaded->pkey = std::move(pkey);
-    key = std::move(loaded);
+    m_key = std::move(loaded);
     ERR_clear_error();
     return true;
 }
 
 QByteArray ReplySigner::sign(const QByteArray &message) const
 {
-    if (!key)
+    if (!m_key)
         return QByteArray();
     const MdCtxPtr ctx(EVP_MD_CTX_new());
     QByteArray signature(qsizetype(kSignatureBytes), '\0');
     size_t length = kSignatureBytes;
     // Ed25519 hashes the message itself: no digest of its own.
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key->pkey.get()) != 1 ||
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, m_key->pkey.get()) != 1 ||
         EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
                        reinterpret_cast<const unsigned char *>(message.constData()),
                        size_t(message.size())) != 1 ||
@@ -97,12 +97,12 @@ QByteArray ReplySigner::sign(const QByteArray &message) const
 
 QByteArray ReplySigner::publicKey() const
 {
-    if (!key)
+    if (!m_key)
         return QByteArray();
     QByteArray raw(qsizetype(kPublicKeyBytes), '\0');
     size_t length = kPublicKeyBytes;
-    if (EVP_PKEY_get_raw_public_key(key->pkey.get(), reinterpret_cast<unsigned char *>(raw.data()),
-                                    &length) != 1 ||
+    if (EVP_PKEY_get_raw_public_key(m_key->pkey.get(),
+                                    reinterpret_cast<unsigned char *>(raw.data()), &length) != 1 ||
         length != kPublicKeyBytes) {
         ERR_clear_error();
         return QByteArray();

@@ -21,7 +21,7 @@ public:
     // Reads an unencrypted PEM Ed25519 private key. False with `error` naming the file and
     // what is wrong with it, never the key.
     bool load(const QString &privateKeyFile, QString *error);
-    bool isConfigured() const { return key != nullptr; }
+    bool isConfigured() const { return m_key != nullptr; }
 
     // The 64-byte signature of `message`; empty without a key or when signing fails.
     QByteArray sign(const QByteArray &message) const;
@@ -34,5 +34,5 @@ public:
 
 private:
     struct Key;
-    std::unique_ptr<Key> key;
+    std::unique_ptr<Key> m_key;
 };

@@ -67,8 +67,8 @@ RequestVerifier::Result reject(int status, const char *error)
 } // namespace
 
 RequestVerifier::RequestVerifier(const QByteArray &key, qint64 windowSeconds)
-    : key(key)
-    , windowSeconds(windowSeconds)
+    : m_key(key)
+    , m_windowSeconds(windowSeconds)
 {
 }
 
@@ -82,12 +82,12 @@ RequestVerifier::Result RequestVerifier::verify(const QByteArray &ts, const QByt
 
     const qint64 stamp = ts.toLongLong();
     qint64 skew = 0;
-    if (qSubOverflow(nowSeconds, stamp, &skew) || skew > windowSeconds || skew < -windowSeconds)
+    if (qSubOverflow(nowSeconds, stamp, &skew) || skew > m_windowSeconds || skew < -m_windowSeconds)
         return reject(403, "request expired");
 
     unsigned char given[kMacBytes];
     unsigned char expected[kMacBytes];
-    if (!decodeMac(sig, given) || !computeMac(key, ts, expected) ||
+    if (!decodeMac(sig, given) || !computeMac(m_key, ts, expected) ||
         CRYPTO_memcmp(given, expected, kMacBytes) != 0) {
         return reject(403, "bad signature");
     }

@@ -26,6 +26,6 @@ public:
     static QByteArray hmacHex(const QByteArray &key, const QByteArray &message);
 
 private:
-    QByteArray key;
-    qint64 windowSeconds;
+    QByteArray m_key;
+    qint64 m_windowSeconds;
 };

@@ -22,7 +22,8 @@ bool readInt(const QString &text, qint64 low, qint64 high, qint64 *value)
 bool readBool(const QString &text, bool *value)
 {
     const QString lower = text.toLower();
-    if (lower == QLatin1String("true") || lower == QLatin1String("yes") || lower == QLatin1String("1"))
+    if (lower == QLatin1String("true") || lower == QLatin1String("yes") ||
+        lower == QLatin1String("1"))
         *value = true;
     else if (lower == QLatin1String("false") || lower == QLatin1String("no") ||
              lower == QLatin1String("0"))
@@ -72,9 +73,11 @@ bool ServiceConfig::load(const QString &file, const QProcessEnvironment &environ
         {QStringLiteral("probe_timeout"), number(&result.probeTimeoutSeconds, 1, 600)},
         {QStringLiteral("rate_limit_per_minute"), number(&result.rateLimitPerMinute, 1, 1000000)},
         {QStringLiteral("rate_limit_burst"), number(&result.rateLimitBurst, 1, 1000000)},
-        {QStringLiteral("rate_limit_max_clients"), number(&result.rateLimitMaxClients, 1, 10000000)},
-        {QStringLiteral("trust_forwarded_for"),
-         Setter([&result](const QString &value) { return readBool(value, &result.trustForwardedFor); })},
+        {QStringLiteral("rate_limit_max_clients"),
+         number(&result.rateLimitMaxClients, 1, 10000000)},
+        {QStringLiteral("trust_forwarded_for"), Setter([&result](const QString &value) {
+             return readBool(value, &result.trustForwardedFor);
+         })},
         {QStringLiteral("threads"), number(&result.threads, 1, 256)},
         {QStringLiteral("connection_timeout"), number(&result.connectionTimeoutSeconds, 1, 3600)},
         {QStringLiteral("max_connections"), number(&result.maxConnections, 1, 100000)},
@@ -151,7 +154,8 @@ bool ServiceConfig::load(const QString &file, const QProcessEnvironment &environ
             result.signingKey.chop(1);
     }
     if (result.signingKey.isEmpty()) {
-        *error = QStringLiteral("no signing key: set signing_key_file or SONORIFT_REQUEST_SIGNING_KEY");
+        *error =
+            QStringLiteral("no signing key: set signing_key_file or SONORIFT_REQUEST_SIGNING_KEY");
         return false;
     }
     if ((result.tlsCertFile.isEmpty()) != (result.tlsKeyFile.isEmpty())) {

@@ -61,7 +61,11 @@ bool tooManyArguments(const QByteArray &uri, int maxRequestBytes)
 struct ServiceServer::Reply
 {
     Reply() = default;
-    Reply(int status, QByteArray body) : status(status), body(std::move(body)) {}
+    Reply(int replyStatus, QByteArray replyBody)
+        : status(replyStatus)
+        , body(std::move(replyBody))
+    {
+    }
 
     int status = 200;
     QByteArray body;
@@ -92,14 +96,13 @@ struct ServiceServerCallbacks
         // The first call only announces the request. Bodies are refused unread, at once.
         if (*requestState == nullptr) {
             *requestState = server;
-            server->guard->requestReceived(connection);
+            server->m_guard->requestReceived(connection);
             if (!hasBody(connection))
                 return MHD_YES;
             const bool allowed = methodText == "GET" || methodText == "HEAD";
             ServiceServer::Reply reply{
-                allowed ? 413 : 405,
-                errorBody(allowed ? QStringLiteral("request body not allowed")
-                                  : QStringLiteral("method not allowed"))};
+                allowed ? 413 : 405, errorBody(allowed ? QStringLiteral("request body not allowed")
+                                                       : QStringLiteral("method not allowed"))};
             reply.note = allowed ? QStringLiteral("body") : QStringLiteral("method");
             return respond(server, connection, client, methodText, path, reply, clock);
         }
@@ -120,20 +123,21 @@ struct ServiceServerCallbacks
     }
 
     static MHD_Result respond(ServiceServer *server, MHD_Connection *connection,
-                              const QString &client, const QByteArray &method, const QByteArray &path,
-                              const ServiceServer::Reply &reply, const QElapsedTimer &clock)
+                              const QString &client, const QByteArray &method,
+                              const QByteArray &path, const ServiceServer::Reply &reply,
+                              const QElapsedTimer &clock)
     {
         MHD_Response *response = nullptr;
         qint64 bytes = 0;
         if (reply.fileDescriptor >= 0) {
             // The response closes the descriptor when it is destroyed.
-            response = MHD_create_response_from_fd64(uint64_t(reply.fileSize),
-                                                     reply.fileDescriptor);
+            response =
+                MHD_create_response_from_fd64(uint64_t(reply.fileSize), reply.fileDescriptor);
             bytes = reply.fileSize;
         } else {
-            response = MHD_create_response_from_buffer(
-                size_t(reply.body.size()), const_cast<char *>(reply.body.constData()),
-                MHD_RESPMEM_MUST_COPY);
+            response = MHD_create_response_from_buffer(size_t(reply.body.size()),
+                                                       const_cast<char *>(reply.body.constData()),
+                                                       MHD_RESPMEM_MUST_COPY);
             bytes = reply.body.size();
         }
         if (!response) {
@@ -179,16 +183,16 @@ struct ServiceServerCallbacks
     {
         auto *server = static_cast<ServiceServer *>(self);
         const QByteArray target(uri);
-        if (!tooManyArguments(target, server->config.maxRequestBytes))
+        if (!tooManyArguments(target, server->m_config.maxRequestBytes))
             return nullptr;
         QElapsedTimer clock;
         clock.start();
-        server->guard->requestReceived(connection);
+        server->m_guard->requestReceived(connection);
         const MHD_ConnectionInfo *info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         const int fd = info ? info->connect_fd : -1;
         // Over TLS only the server may write on the socket: closing is all there is.
-        const bool tls = !server->config.tlsCertFile.isEmpty();
+        const bool tls = !server->m_config.tlsCertFile.isEmpty();
         const QByteArray body = errorBody(QStringLiteral("too many query arguments"));
         bool sent = false;
         if (fd >= 0 && !tls) {
@@ -205,15 +209,16 @@ struct ServiceServerCallbacks
         if (fd >= 0)
             ::shutdown(fd, SHUT_RDWR);
         const int split = target.indexOf('?');
-        QJsonObject entry{{QStringLiteral("event"), QStringLiteral("request")},
-                          {QStringLiteral("client"), server->clientAddress(connection)},
-                          {QStringLiteral("method"), QString()},
-                          {QStringLiteral("path"), QString::fromUtf8(target.left(std::min(split, 200)))},
-                          {QStringLiteral("status"), sent ? 431 : 0},
-                          {QStringLiteral("bytes"), sent ? body.size() : 0},
-                          {QStringLiteral("ms"), clock.elapsed()},
-                          {QStringLiteral("note"), sent ? QStringLiteral("too many query arguments")
-                                                        : QStringLiteral("too many query arguments, closed")}};
+        QJsonObject entry{
+            {QStringLiteral("event"), QStringLiteral("request")},
+            {QStringLiteral("client"), server->clientAddress(connection)},
+            {QStringLiteral("method"), QString()},
+            {QStringLiteral("path"), QString::fromUtf8(target.left(std::min(split, 200)))},
+            {QStringLiteral("status"), sent ? 431 : 0},
+            {QStringLiteral("bytes"), sent ? body.size() : 0},
+            {QStringLiteral("ms"), clock.elapsed()},
+            {QStringLiteral("note"), sent ? QStringLiteral("too many query arguments")
+                                          : QStringLiteral("too many query arguments, closed")}};
         server->logEvent(entry);
         return &g_refusedRequest;
     }
@@ -223,19 +228,19 @@ struct ServiceServerCallbacks
     {
         auto *server = static_cast<ServiceServer *>(self);
         if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
-            server->guard->closed(connection);
+            server->m_guard->closed(connection);
             return;
         }
         const MHD_ConnectionInfo *info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         if (info)
-            server->guard->opened(connection, info->connect_fd, server->peerAddress(connection));
+            server->m_guard->opened(connection, info->connect_fd, server->peerAddress(connection));
     }
 
     static void onCompleted(void *self, MHD_Connection *connection, void ** /*requestState*/,
                             MHD_RequestTerminationCode /*code*/)
     {
-        static_cast<ServiceServer *>(self)->guard->answered(connection);
+        static_cast<ServiceServer *>(self)->m_guard->answered(connection);
     }
 
     static void onLog(void *self, const char *format, va_list arguments)
@@ -250,19 +255,17 @@ struct ServiceServerCallbacks
 
 ServiceServer::ServiceServer(const ServiceConfig &config, DeveloperTokenMinter *minter,
                              PackageCatalog *packages)
-    : config(config),
-      minter(minter),
-      packages(packages),
-      verifier(config.signingKey, config.signatureWindowSeconds),
-      limiter(config.rateLimitPerMinute, config.rateLimitBurst, config.rateLimitMaxClients),
-      now([] { return QDateTime::currentMSecsSinceEpoch(); }),
-      standardOutput(std::make_unique<LogQueue>(STDOUT_FILENO, config.logQueueBytes,
-                                                [this](quint64 dropped) {
-                                                    return logLine({{QStringLiteral("event"),
-                                                                     QStringLiteral("log_dropped")},
-                                                                    {QStringLiteral("lines"),
-                                                                     qint64(dropped)}});
-                                                }))
+    : m_config(config)
+    , m_minter(minter)
+    , m_packages(packages)
+    , m_verifier(config.signingKey, config.signatureWindowSeconds)
+    , m_limiter(config.rateLimitPerMinute, config.rateLimitBurst, config.rateLimitMaxClients)
+    , m_now([] { return QDateTime::currentMSecsSinceEpoch(); })
+    , m_standardOutput(
+          std::make_unique<LogQueue>(STDOUT_FILENO, config.logQueueBytes, [this](quint64 dropped) {
+              return logLine({{QStringLiteral("event"), QStringLiteral("log_dropped")},
+                              {QStringLiteral("lines"), qint64(dropped)}});
+          }))
 {
 }
 
@@ -273,26 +276,27 @@ ServiceServer::~ServiceServer()
 
 bool ServiceServer::start(QString *error)
 {
-    if (daemon)
+    if (m_daemon)
         return true;
     sockaddr_storage address{};
     socklen_t addressLength = 0;
-    const QHostAddress host(config.listenAddress);
+    const QHostAddress host(m_config.listenAddress);
     if (host.protocol() == QAbstractSocket::IPv4Protocol) {
         auto *v4 = reinterpret_cast<sockaddr_in *>(&address);
         v4->sin_family = AF_INET;
-        v4->sin_port = htons(quint16(config.port));
+        v4->sin_port = htons(quint16(m_config.port));
         v4->sin_addr.s_addr = htonl(host.toIPv4Address());
         addressLength = sizeof(sockaddr_in);
     } else if (host.protocol() == QAbstractSocket::IPv6Protocol) {
         auto *v6 = reinterpret_cast<sockaddr_in6 *>(&address);
         v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(quint16(config.port));
+        v6->sin6_port = htons(quint16(m_config.port));
         const Q_IPV6ADDR bytes = host.toIPv6Address();
         memcpy(&v6->sin6_addr, bytes.c, 16);
         addressLength = sizeof(sockaddr_in6);
     } else {
-        *error = QStringLiteral("listen_address is not an IP address: %1").arg(config.listenAddress);
+        *error =
+            QStringLiteral("listen_address is not an IP address: %1").arg(m_config.listenAddress);
         return false;
     }
     Q_UNUSED(addressLength)
@@ -303,22 +307,22 @@ bool ServiceServer::start(QString *error)
 #endif
     if (host.protocol() == QAbstractSocket::IPv6Protocol)
         flags |= MHD_USE_IPv6;
-    const bool tls = !config.tlsCertFile.isEmpty();
+    const bool tls = !m_config.tlsCertFile.isEmpty();
     if (tls) {
-        QFile cert(config.tlsCertFile);
-        QFile key(config.tlsKeyFile);
+        QFile cert(m_config.tlsCertFile);
+        QFile key(m_config.tlsKeyFile);
         if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("cannot read the TLS certificate or key");
             return false;
         }
-        tlsCert = cert.readAll() + '\0';
-        tlsKey = key.readAll() + '\0';
+        m_tlsCert = cert.readAll() + '\0';
+        m_tlsKey = key.readAll() + '\0';
         flags |= MHD_USE_TLS;
     }
 
-    guard = std::make_unique<ConnectionGuard>(
-        ConnectionGuard::Limits{config.requestTimeoutSeconds * 1000, config.maxConnections,
-                                config.reservedConnections},
+    m_guard = std::make_unique<ConnectionGuard>(
+        ConnectionGuard::Limits{m_config.requestTimeoutSeconds * 1000, m_config.maxConnections,
+                                m_config.reservedConnections},
         [this](const QString &client, const QString &reason) {
             logEvent({{QStringLiteral("event"), QStringLiteral("closed")},
                       {QStringLiteral("client"), client},
@@ -330,79 +334,83 @@ bool ServiceServer::start(QString *error)
         {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&ServiceServerCallbacks::onConnection), this},
         {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&ServiceServerCallbacks::onCompleted), this},
         {MHD_OPTION_SOCK_ADDR, 0, &address},
-        {MHD_OPTION_THREAD_POOL_SIZE, config.threads, nullptr},
-        {MHD_OPTION_CONNECTION_TIMEOUT, config.connectionTimeoutSeconds, nullptr},
-        {MHD_OPTION_CONNECTION_LIMIT, config.maxConnections, nullptr},
-        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, config.maxConnectionsPerAddress, nullptr},
-        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, config.maxRequestBytes, nullptr},
-        {tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, 0, tlsCert.data()},
-        {tls ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, 0, tlsKey.data()},
+        {MHD_OPTION_THREAD_POOL_SIZE, m_config.threads, nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, m_config.connectionTimeoutSeconds, nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, m_config.maxConnections, nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, m_config.maxConnectionsPerAddress, nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_config.maxRequestBytes, nullptr},
+        {tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, 0, m_tlsCert.data()},
+        {tls ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, 0, m_tlsKey.data()},
         {tls ? MHD_OPTION_HTTPS_PRIORITIES : MHD_OPTION_END, 0, const_cast<char *>(kTlsPriorities)},
         {MHD_OPTION_END, 0, nullptr},
     };
-    daemon = MHD_start_daemon(flags, quint16(config.port), nullptr, nullptr,
-                              &ServiceServerCallbacks::onRequest, this, MHD_OPTION_ARRAY,
-                              options, MHD_OPTION_END);
-    if (!daemon) {
-        guard.reset();
-        *error = QStringLiteral("cannot listen on %1 port %2").arg(config.listenAddress).arg(config.port);
+    m_daemon = MHD_start_daemon(flags, quint16(m_config.port), nullptr, nullptr,
+                                &ServiceServerCallbacks::onRequest, this, MHD_OPTION_ARRAY, options,
+                                MHD_OPTION_END);
+    if (!m_daemon) {
+        m_guard.reset();
+        *error = QStringLiteral("cannot listen on %1 port %2")
+                     .arg(m_config.listenAddress)
+                     .arg(m_config.port);
         return false;
     }
-    const MHD_DaemonInfo *info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
-    boundPort = info ? info->port : config.port;
+    const MHD_DaemonInfo *info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
+    m_boundPort = info ? info->port : m_config.port;
     return true;
 }
 
 void ServiceServer::stop()
 {
-    if (daemon) {
-        MHD_stop_daemon(daemon);
-        daemon = nullptr;
+    if (m_daemon) {
+        MHD_stop_daemon(m_daemon);
+        m_daemon = nullptr;
     }
-    guard.reset();
+    m_guard.reset();
 }
 
 QString ServiceServer::baseUrl() const
 {
-    if (!config.publicUrl.isEmpty())
-        return config.publicUrl;
-    const QString scheme = config.tlsCertFile.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
-    const QString host = config.listenAddress.contains(QLatin1Char(':'))
-                             ? QLatin1Char('[') + config.listenAddress + QLatin1Char(']')
-                             : config.listenAddress;
-    return QStringLiteral("%1://%2:%3").arg(scheme, host).arg(boundPort);
+    if (!m_config.publicUrl.isEmpty())
+        return m_config.publicUrl;
+    const QString scheme =
+        m_config.tlsCertFile.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
+    const QString host = m_config.listenAddress.contains(QLatin1Char(':'))
+                             ? QLatin1Char('[') + m_config.listenAddress + QLatin1Char(']')
+                             : m_config.listenAddress;
+    return QStringLiteral("%1://%2:%3").arg(scheme, host).arg(m_boundPort);
 }
 
 QByteArray ServiceServer::logLine(const QJsonObject &fields) const
 {
     QJsonObject entry = fields;
-    entry.insert(QStringLiteral("time"),
-                 QDateTime::fromMSecsSinceEpoch(now(), QTimeZone::utc()).toString(Qt::ISODateWithMs));
+    entry.insert(
+        QStringLiteral("time"),
+        QDateTime::fromMSecsSinceEpoch(m_now(), QTimeZone::utc()).toString(Qt::ISODateWithMs));
     return QJsonDocument(entry).toJson(QJsonDocument::Compact);
 }
 
 void ServiceServer::logEvent(const QJsonObject &fields) const
 {
     const QByteArray line = logLine(fields);
-    if (log)
-        log(line);
+    if (m_log)
+        m_log(line);
     else
-        standardOutput->post(line);
+        m_standardOutput->post(line);
 }
 
 quint64 ServiceServer::droppedLogLines() const
 {
-    return standardOutput->dropped();
+    return m_standardOutput->dropped();
 }
 
 bool ServiceServer::finishLogging(int waitMs)
 {
-    return standardOutput->stop(waitMs);
+    return m_standardOutput->stop(waitMs);
 }
 
 QString ServiceServer::clientAddress(MHD_Connection *connection) const
 {
-    if (config.trustForwardedFor) {
+    if (m_config.trustForwardedFor) {
         // The balancer appends the address it saw, to the last X-Forwarded-For line or as
         // a line of its own; everything before that is the client's word.
         QByteArray last;
@@ -434,8 +442,7 @@ QString ServiceServer::peerAddress(MHD_Connection *connection) const
 }
 
 ServiceServer::Reply ServiceServer::handle(MHD_Connection *connection, const QString &client,
-                                           const QByteArray &method,
-                                           const QByteArray &path)
+                                           const QByteArray &method, const QByteArray &path)
 {
     if (method != "GET" && method != "HEAD") {
         Reply reply{405, errorBody(QStringLiteral("method not allowed"))};
@@ -443,14 +450,14 @@ ServiceServer::Reply ServiceServer::handle(MHD_Connection *connection, const QSt
         return reply;
     }
     if (path == "/healthz") {
-        const auto snapshot = packages ? packages->snapshot() : nullptr;
+        const auto snapshot = m_packages ? m_packages->snapshot() : nullptr;
         return {200, jsonBody({{QStringLiteral("status"), QStringLiteral("ok")},
                                {QStringLiteral("packages"),
                                 snapshot ? int(snapshot->packages.size()) : 0}})};
     }
 
     int retryAfter = 0;
-    if (!limiter.allow(client, now(), &retryAfter)) {
+    if (!m_limiter.allow(client, m_now(), &retryAfter)) {
         Reply reply{429, errorBody(QStringLiteral("too many requests"))};
         reply.retryAfter = retryAfter;
         reply.note = QStringLiteral("rate limited");
@@ -463,8 +470,8 @@ ServiceServer::Reply ServiceServer::handle(MHD_Connection *connection, const QSt
         const char *ts = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "ts");
         const char *sig = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "sig");
         const RequestVerifier::Result check =
-            verifier.verify(ts ? QByteArray(ts) : QByteArray(), sig ? QByteArray(sig) : QByteArray(),
-                            now() / 1000);
+            m_verifier.verify(ts ? QByteArray(ts) : QByteArray(),
+                              sig ? QByteArray(sig) : QByteArray(), m_now() / 1000);
         if (!check.accepted) {
             Reply reply{check.httpStatus, errorBody(check.error)};
             reply.note = check.error;
@@ -473,10 +480,10 @@ ServiceServer::Reply ServiceServer::handle(MHD_Connection *connection, const QSt
         return token ? tokenReply() : updateReply();
     }
 
-    if (path.startsWith("/packages/") && packages) {
+    if (path.startsWith("/packages/") && m_packages) {
         const QString name = QString::fromUtf8(path.mid(int(qstrlen("/packages/"))));
         qint64 size = 0;
-        const int fd = packages->openPackage(name, &size);
+        const int fd = m_packages->openPackage(name, &size);
         if (fd >= 0) {
             Reply reply;
             reply.fileDescriptor = fd;
@@ -493,13 +500,13 @@ ServiceServer::Reply ServiceServer::handle(MHD_Connection *connection, const QSt
 
 ServiceServer::Reply ServiceServer::tokenReply()
 {
-    if (!minter) {
+    if (!m_minter) {
         Reply reply{503, errorBody(QStringLiteral("token service not configured"))};
         reply.note = QStringLiteral("no MusicKit key");
         return reply;
     }
     QString problem;
-    const QByteArray token = minter->token(now() / 1000, &problem);
+    const QByteArray token = m_minter->token(m_now() / 1000, &problem);
     if (token.isEmpty()) {
         Reply reply{500, errorBody(QStringLiteral("token unavailable"))};
         reply.note = problem;
@@ -512,7 +519,7 @@ ServiceServer::Reply ServiceServer::updateReply()
 {
     // Only a package whose file is still the one hashed: never a checksum of other bytes.
     const std::optional<PackageCatalog::Package> newest =
-        packages ? packages->newestReady() : std::nullopt;
+        m_packages ? m_packages->newestReady() : std::nullopt;
     if (!newest) {
         Reply reply{503, errorBody(QStringLiteral("no package available"))};
         reply.note = QStringLiteral("no package");
@@ -524,8 +531,8 @@ ServiceServer::Reply ServiceServer::updateReply()
                      {QStringLiteral("download_url"), address},
                      {QStringLiteral("md5"), newest->md5},
                      {QStringLiteral("sha256"), newest->sha256}};
-    if (replySigner && replySigner->isConfigured()) {
-        const QByteArray signature = replySigner->sign(
+    if (m_replySigner && m_replySigner->isConfigured()) {
+        const QByteArray signature = m_replySigner->sign(
             ReplySigner::updateMessage(newest->version, address, newest->md5, newest->sha256));
         if (signature.isEmpty()) {
             Reply reply{500, errorBody(QStringLiteral("update answer unavailable"))};

@@ -40,15 +40,15 @@ public:
                   PackageCatalog *packages);
     ~ServiceServer();
 
-    void setLogSink(LogSink sink) { log = std::move(sink); }
-    void setClockForTesting(Clock clock) { now = std::move(clock); }
+    void setLogSink(LogSink sink) { m_log = std::move(sink); }
+    void setClockForTesting(Clock clock) { m_now = std::move(clock); }
     // Signs update-check replies; null or without a key: they go unsigned. Must outlive
     // the server.
-    void setReplySigner(const ReplySigner *signer) { replySigner = signer; }
+    void setReplySigner(const ReplySigner *signer) { m_replySigner = signer; }
 
     bool start(QString *error);
     void stop();
-    int port() const { return boundPort; }
+    int port() const { return m_boundPort; }
     QString baseUrl() const; // what update answers put before "/packages/<file>"
 
     // Writes one JSON log line through the sink (stdout by default).
@@ -70,18 +70,18 @@ private:
 
     friend struct ServiceServerCallbacks;
 
-    ServiceConfig config;
-    DeveloperTokenMinter *minter;
-    PackageCatalog *packages;
-    const ReplySigner *replySigner = nullptr;
-    RequestVerifier verifier;
-    RateLimiter limiter;
-    Clock now;
-    LogSink log;
-    QByteArray tlsCert;
-    QByteArray tlsKey;
-    MHD_Daemon *daemon = nullptr;
-    int boundPort = 0;
-    std::unique_ptr<ConnectionGuard> guard; // while the daemon runs
-    std::unique_ptr<LogQueue> standardOutput; // goes first: its report lines use the clock
+    ServiceConfig m_config;
+    DeveloperTokenMinter *m_minter;
+    PackageCatalog *m_packages;
+    const ReplySigner *m_replySigner = nullptr;
+    RequestVerifier m_verifier;
+    RateLimiter m_limiter;
+    Clock m_now;
+    LogSink m_log;
+    QByteArray m_tlsCert;
+    QByteArray m_tlsKey;
+    MHD_Daemon *m_daemon = nullptr;
+    int m_boundPort = 0;
+    std::unique_ptr<ConnectionGuard> m_guard;   // while the daemon runs
+    std::unique_ptr<LogQueue> m_standardOutput; // goes first: its report lines use the clock
 };

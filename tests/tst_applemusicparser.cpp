@@ -90,15 +90,15 @@ private:
     // Replaces the parser with one of this timing; attempts keep their full time unless a
     // test shortens them.
     void useTiming(int attemptTimeoutMs, int retryPauseMs, qint64 maxAnswerBytes = 0);
-    TestHttpServer *server = nullptr;
-    AppleMusicParser *parser = nullptr;
+    TestHttpServer *m_server = nullptr;
+    AppleMusicParser *m_parser = nullptr;
 };
 
 void AppleMusicParserTest::init()
 {
-    server = new TestHttpServer(this);
-    QVERIFY(server->listen());
-    qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
+    m_server = new TestHttpServer(this);
+    QVERIFY(m_server->listen());
+    qputenv("SONORIFT_API_ORIGIN", m_server->url(QString()).toString().toUtf8());
     // Short pauses, but attempts keep their full time: an answer that is merely slow must
     // never be taken for a lost one. Tests of the time-out itself use a server that never
     // answers.
@@ -112,16 +112,16 @@ void AppleMusicParserTest::useTiming(int attemptTimeoutMs, int retryPauseMs, qin
     timing.retryPauseMs = retryPauseMs;
     if (maxAnswerBytes > 0)
         timing.maxAnswerBytes = maxAnswerBytes;
-    delete parser;
-    parser = new AppleMusicParser(timing, this);
-    parser->setToken(QStringLiteral("test-token"));
+    delete m_parser;
+    m_parser = new AppleMusicParser(timing, this);
+    m_parser->setToken(QStringLiteral("test-token"));
 }
 
 void AppleMusicParserTest::cleanup()
 {
-    delete parser;
-    parser = nullptr;
-    delete server;
+    delete m_parser;
+    m_parser = nullptr;
+    delete m_server;
     qunsetenv("SONORIFT_API_ORIGIN");
 }
 
@@ -168,15 +168,15 @@ void AppleMusicParserTest::classification()
 {
     QFETCH(QString, entry);
     QFETCH(QString, requestedPath);
-    server->setFallbackHandler(
+    m_server->setFallbackHandler(
         [](const TestHttpServer::Request &) { return Response::json(fixture("song.json")); });
-    parser->parseUrl(entry);
+    m_parser->parseUrl(entry);
     if (requestedPath.isEmpty()) {
-        QCOMPARE(server->requestCount(), 0);
+        QCOMPARE(m_server->requestCount(), 0);
         return;
     }
-    QVERIFY(server->requestCount() >= 1);
-    QCOMPARE(server->requests().first().path, requestedPath);
+    QVERIFY(m_server->requestCount() >= 1);
+    QCOMPARE(m_server->requests().first().path, requestedPath);
 }
 
 void AppleMusicParserTest::extractSongId_data()
@@ -215,8 +215,8 @@ void AppleMusicParserTest::defaultTiming()
 void AppleMusicParserTest::noTokenSendsNothing()
 {
     AppleMusicParser tokenless;
-    server->setRoute(QStringLiteral("/v1/catalog/us/songs/1"),
-                     Response::json(fixture("song.json")));
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/songs/1"),
+                       Response::json(fixture("song.json")));
     QTest::ignoreMessage(QtWarningMsg, "❌ Apple Music token 尚未设置，请稍后重试");
     QElapsedTimer clock;
     clock.start();
@@ -224,17 +224,17 @@ void AppleMusicParserTest::noTokenSendsNothing()
     QVERIFY(clock.elapsed() < 3500); // three attempts would have paused twice for 2 s
     QVERIFY(tokenless.parseSong(QStringLiteral("1"), QStringLiteral("us")).isEmpty());
     QTest::qWait(50);
-    QCOMPARE(server->requestCount(), 0);
+    QCOMPARE(m_server->requestCount(), 0);
 }
 
 void AppleMusicParserTest::sendsBearerAndUserAgent()
 {
-    server->setRoute(QStringLiteral("/v1/catalog/us/songs/1"),
-                     Response::json(fixture("song.json")));
-    const QJsonObject root = parser->apiRequest(QStringLiteral("/v1/catalog/us/songs/1"));
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/songs/1"),
+                       Response::json(fixture("song.json")));
+    const QJsonObject root = m_parser->apiRequest(QStringLiteral("/v1/catalog/us/songs/1"));
     QVERIFY(!root.isEmpty());
-    QCOMPARE(server->requestCount(), 1);
-    const TestHttpServer::Request request = server->lastRequest();
+    QCOMPARE(m_server->requestCount(), 1);
+    const TestHttpServer::Request request = m_server->lastRequest();
     QCOMPARE(request.method, QByteArray("GET"));
     QCOMPARE(request.header("Authorization"), QByteArray("Bearer test-token"));
     QCOMPARE(request.header("User-Agent"), QByteArray("Mozilla/5.0"));
@@ -250,11 +250,11 @@ void AppleMusicParserTest::relativePathsAreCompleted_data()
 void AppleMusicParserTest::relativePathsAreCompleted()
 {
     QFETCH(QString, path);
-    server->setRoute(QStringLiteral("/v1/catalog/us/playlists/p/tracks"),
-                     Response::json(fixture("song.json")));
-    QVERIFY(!parser->apiRequest(path).isEmpty());
-    QCOMPARE(server->lastRequest().path, QStringLiteral("/v1/catalog/us/playlists/p/tracks"));
-    QCOMPARE(server->lastRequest().query.queryItemValue(QStringLiteral("offset")),
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/playlists/p/tracks"),
+                       Response::json(fixture("song.json")));
+    QVERIFY(!m_parser->apiRequest(path).isEmpty());
+    QCOMPARE(m_server->lastRequest().path, QStringLiteral("/v1/catalog/us/playlists/p/tracks"));
+    QCOMPARE(m_server->lastRequest().query.queryItemValue(QStringLiteral("offset")),
              QStringLiteral("100"));
 }
 
@@ -266,7 +266,7 @@ void AppleMusicParserTest::refusesAnotherOrigin()
     other.setFallbackHandler(
         [](const TestHttpServer::Request &) { return Response::json(fixture("song.json")); });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("已拒绝")));
-    QVERIFY(parser->apiRequest(other.url(QStringLiteral("/v1/x")).toString()).isEmpty());
+    QVERIFY(m_parser->apiRequest(other.url(QStringLiteral("/v1/x")).toString()).isEmpty());
     QTest::qWait(50);
     QCOMPARE(other.requestCount(), 0);
 }
@@ -299,28 +299,28 @@ void AppleMusicParserTest::redirects()
     const QByteArray song = fixture("song.json");
     other.setFallbackHandler(
         [song](const TestHttpServer::Request &) { return Response::json(song); });
-    location.replace(QStringLiteral("%1"), QString::number(server->port()))
+    location.replace(QStringLiteral("%1"), QString::number(m_server->port()))
         .replace(QStringLiteral("%2"), QString::number(other.port()));
     Response moved = Response::withStatus(status);
     moved.headers << qMakePair(QByteArray("Location"), location.toUtf8());
-    server->setRoute(QStringLiteral("/v1/catalog/us/songs/1"), moved);
-    server->setRoute(QStringLiteral("/v1/moved/1"), Response::json(song));
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/songs/1"), moved);
+    m_server->setRoute(QStringLiteral("/v1/moved/1"), Response::json(song));
 
     const QList<TrackInfo> tracks =
-        parser->parseUrl(QStringLiteral("https://music.apple.com/us/song/solo/1"));
+        m_parser->parseUrl(QStringLiteral("https://music.apple.com/us/song/solo/1"));
     QTest::qWait(50); // a request on its way to the other server would have arrived
     // Nothing reaches the other origin, so nor does the token.
     QCOMPARE(other.requestCount(), 0);
     if (resolves) {
         QCOMPARE(tracks.size(), 1);
-        QCOMPARE(server->requestCount(QStringLiteral("/v1/moved/1")), 1);
-        QCOMPARE(server->lastRequest().header("Authorization"), QByteArray("Bearer test-token"));
+        QCOMPARE(m_server->requestCount(QStringLiteral("/v1/moved/1")), 1);
+        QCOMPARE(m_server->lastRequest().header("Authorization"), QByteArray("Bearer test-token"));
         return;
     }
     QVERIFY(tracks.isEmpty());
-    QCOMPARE(server->requestCount(QStringLiteral("/v1/moved/1")), 0);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/v1/moved/1")), 0);
     // A failed attempt like any other: asked again, each time of the origin only.
-    QCOMPARE(server->requestCount(QStringLiteral("/v1/catalog/us/songs/1")),
+    QCOMPARE(m_server->requestCount(QStringLiteral("/v1/catalog/us/songs/1")),
              AppleMusicParser::kMaxAttempts);
 }
 
@@ -348,51 +348,51 @@ void AppleMusicParserTest::answerSizeIsBounded()
     Response answer = Response::json(fixture("song.json"));
     answer.paddingBytes = padding;
     answer.announceLength = announced;
-    server->setRoute(QStringLiteral("/v1/x"), answer);
+    m_server->setRoute(QStringLiteral("/v1/x"), answer);
 
-    const QJsonObject root = parser->apiRequest(QStringLiteral("/v1/x"));
+    const QJsonObject root = m_parser->apiRequest(QStringLiteral("/v1/x"));
     QCOMPARE(!root.isEmpty(), resolves);
     if (resolves) {
-        QCOMPARE(server->requestCount(), 1);
+        QCOMPARE(m_server->requestCount(), 1);
         return;
     }
     // Treated as a failed attempt, so asked again like one.
-    QCOMPARE(server->requestCount(), AppleMusicParser::kMaxAttempts);
-    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 20000);
+    QCOMPARE(m_server->requestCount(), AppleMusicParser::kMaxAttempts);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 20000);
     // Each transfer was cut off near the bound, far from the whole answer.
     const qint64 whole = fixture("song.json").size() + padding;
-    QVERIFY2(server->bodyBytesSent() < AppleMusicParser::kMaxAttempts * whole / 4,
-             qPrintable(QString::number(server->bodyBytesSent())));
+    QVERIFY2(m_server->bodyBytesSent() < AppleMusicParser::kMaxAttempts * whole / 4,
+             qPrintable(QString::number(m_server->bodyBytesSent())));
 }
 
 void AppleMusicParserTest::secondAttemptSucceedsAfterOnePause()
 {
     useTiming(15000, 2000);
     int calls = 0;
-    server->setHandler(QStringLiteral("/v1/x"), [&calls](const TestHttpServer::Request &) {
+    m_server->setHandler(QStringLiteral("/v1/x"), [&calls](const TestHttpServer::Request &) {
         return ++calls == 1 ? Response::withStatus(500) : Response::json(fixture("song.json"));
     });
     QElapsedTimer clock;
     clock.start();
-    const QJsonObject root = parser->apiRequest(QStringLiteral("/v1/x"));
+    const QJsonObject root = m_parser->apiRequest(QStringLiteral("/v1/x"));
     const qint64 elapsed = clock.elapsed();
     QVERIFY(!root.isEmpty());
-    QCOMPARE(server->requestCount(), 2);
+    QCOMPARE(m_server->requestCount(), 2);
     QVERIFY2(elapsed >= 1900, qPrintable(QString::number(elapsed)));
-    const QList<TestHttpServer::Request> requests = server->requests();
+    const QList<TestHttpServer::Request> requests = m_server->requests();
     QVERIFY(requests[1].elapsedMs - requests[0].elapsedMs >= 1900);
 }
 
 void AppleMusicParserTest::emptyObjectIsAskedThreeTimes()
 {
     useTiming(15000, 2000);
-    server->setRoute(QStringLiteral("/v1/x"), Response::json("{}"));
+    m_server->setRoute(QStringLiteral("/v1/x"), Response::json("{}"));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(parser->apiRequest(QStringLiteral("/v1/x")).isEmpty());
-    QCOMPARE(server->requestCount(), 3);
+    QVERIFY(m_parser->apiRequest(QStringLiteral("/v1/x")).isEmpty());
+    QCOMPARE(m_server->requestCount(), 3);
     QVERIFY(clock.elapsed() >= 3800); // timers may fire up to 5 % early
-    const QList<TestHttpServer::Request> requests = server->requests();
+    const QList<TestHttpServer::Request> requests = m_server->requests();
     QVERIFY(requests[1].elapsedMs - requests[0].elapsedMs >= 1900);
     QVERIFY(requests[2].elapsedMs - requests[1].elapsedMs >= 1900);
 }
@@ -400,11 +400,11 @@ void AppleMusicParserTest::emptyObjectIsAskedThreeTimes()
 void AppleMusicParserTest::serverThatNeverAnswersTimesOutThreeTimes()
 {
     useTiming(1000, 50);
-    server->setRoute(QStringLiteral("/v1/x"), Response::withMode(Response::Mode::Hang));
+    m_server->setRoute(QStringLiteral("/v1/x"), Response::withMode(Response::Mode::Hang));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(parser->apiRequest(QStringLiteral("/v1/x")).isEmpty());
-    QCOMPARE(server->requestCount(), 3);
+    QVERIFY(m_parser->apiRequest(QStringLiteral("/v1/x")).isEmpty());
+    QCOMPARE(m_server->requestCount(), 3);
     QVERIFY(clock.elapsed() >= 3 * 950); // timers may fire up to 5 % early
     // The given time-out was used: three default attempts would take 45 s.
     QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
@@ -412,10 +412,10 @@ void AppleMusicParserTest::serverThatNeverAnswersTimesOutThreeTimes()
 
 void AppleMusicParserTest::albumGivesItsOwnNameAndCover()
 {
-    server->setRoute(QStringLiteral("/v1/catalog/us/albums/1440857781"),
-                     Response::json(fixture("album.json")));
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/albums/1440857781"),
+                       Response::json(fixture("album.json")));
     const QList<TrackInfo> tracks =
-        parser->parseAlbum(QStringLiteral("1440857781"), QStringLiteral("us"));
+        m_parser->parseAlbum(QStringLiteral("1440857781"), QStringLiteral("us"));
     QCOMPARE(tracks.size(), 3); // the nameless track is left out
     QCOMPARE(tracks[0].title, QStringLiteral("Opening"));
     QCOMPARE(tracks[1].title, QStringLiteral("Midnight"));
@@ -430,14 +430,14 @@ void AppleMusicParserTest::albumGivesItsOwnNameAndCover()
     QCOMPARE(tracks[1].artist, QStringLiteral("The Lanterns feat. Ivy"));
     QVERIFY(tracks[1].previewUrl.isEmpty());
     QCOMPARE(tracks[2].duration, QStringLiteral("0:00")); // not an integer reads as 0
-    QCOMPARE(server->requestCount(), 1);
+    QCOMPARE(m_server->requestCount(), 1);
 }
 
 void AppleMusicParserTest::servePlaylistOfThreePages()
 {
-    server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def"),
-                     Response::json(fixture("playlist.json")));
-    server->setHandler(
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def"),
+                       Response::json(fixture("playlist.json")));
+    m_server->setHandler(
         QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def/tracks"),
         [](const TestHttpServer::Request &request) {
             const QString offset = request.query.queryItemValue(QStringLiteral("offset"));
@@ -449,9 +449,9 @@ void AppleMusicParserTest::servePlaylistOfThreePages()
 void AppleMusicParserTest::playlistFollowsThreePages()
 {
     servePlaylistOfThreePages();
-    const QList<TrackInfo> tracks = parser->parseUrl(
+    const QList<TrackInfo> tracks = m_parser->parseUrl(
         QStringLiteral("https://music.apple.com/us/playlist/road-trip/pl.u-abc.def"));
-    QCOMPARE(server->requestCount(), 3);
+    QCOMPARE(m_server->requestCount(), 3);
     QStringList titles;
     for (const TrackInfo &track : tracks)
         titles << track.title;
@@ -467,53 +467,53 @@ void AppleMusicParserTest::playlistFollowsThreePages()
 
 void AppleMusicParserTest::playlistStopsAfterFiftyPages()
 {
-    server->setRoute(
+    m_server->setRoute(
         QStringLiteral("/v1/catalog/us/playlists/pl.loop"),
         Response::json("{\"data\": [{\"attributes\": {\"name\": \"Loop\"},"
                        " \"relationships\": {\"tracks\": {\"data\": [],"
                        " \"next\": \"/v1/catalog/us/playlists/pl.loop/tracks?offset=100\"}}}]}"));
-    server->setHandler(QStringLiteral("/v1/catalog/us/playlists/pl.loop/tracks"),
-                       [](const TestHttpServer::Request &request) {
-                           const int offset =
-                               request.query.queryItemValue(QStringLiteral("offset")).toInt();
-                           return Response::json(songsPage(offset / 100, true));
-                       });
+    m_server->setHandler(QStringLiteral("/v1/catalog/us/playlists/pl.loop/tracks"),
+                         [](const TestHttpServer::Request &request) {
+                             const int offset =
+                                 request.query.queryItemValue(QStringLiteral("offset")).toInt();
+                             return Response::json(songsPage(offset / 100, true));
+                         });
     const QList<TrackInfo> tracks =
-        parser->parsePlaylist(QStringLiteral("pl.loop"), QStringLiteral("us"));
+        m_parser->parsePlaylist(QStringLiteral("pl.loop"), QStringLiteral("us"));
     // The rule, not a count a retry could change: the playlist and pages 1 to 49 are asked
     // for, nothing after the fiftieth page.
     QSet<int> pagesAsked;
-    for (const TestHttpServer::Request &request : server->requests()) {
+    for (const TestHttpServer::Request &request : m_server->requests()) {
         if (request.path.endsWith(QLatin1String("/tracks")))
             pagesAsked << request.query.queryItemValue(QStringLiteral("offset")).toInt() / 100;
     }
     QCOMPARE(pagesAsked.size(), 49);
     QCOMPARE(*std::min_element(pagesAsked.cbegin(), pagesAsked.cend()), 1);
     QCOMPARE(*std::max_element(pagesAsked.cbegin(), pagesAsked.cend()), 49);
-    QCOMPARE(server->requestCount(QStringLiteral("/v1/catalog/us/playlists/pl.loop")), 1);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/v1/catalog/us/playlists/pl.loop")), 1);
     QCOMPARE(tracks.size(), 49);
     QCOMPARE(tracks.last().title, QStringLiteral("Track 49"));
 }
 
 void AppleMusicParserTest::playlistKeepsFirstPageWhenSecondFails()
 {
-    server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def"),
-                     Response::json(fixture("playlist.json")));
-    server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def/tracks"),
-                     Response::withStatus(503));
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def"),
+                       Response::json(fixture("playlist.json")));
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def/tracks"),
+                       Response::withStatus(503));
     const QList<TrackInfo> tracks =
-        parser->parsePlaylist(QStringLiteral("pl.u-abc.def"), QStringLiteral("us"));
+        m_parser->parsePlaylist(QStringLiteral("pl.u-abc.def"), QStringLiteral("us"));
     QCOMPARE(tracks.size(), 2);
-    QCOMPARE(server->requestCount(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def/tracks")),
+    QCOMPARE(m_server->requestCount(QStringLiteral("/v1/catalog/us/playlists/pl.u-abc.def/tracks")),
              3);
 }
 
 void AppleMusicParserTest::songWithoutArtworkHasNoCover()
 {
-    server->setRoute(QStringLiteral("/v1/catalog/de/songs/1440857785"),
-                     Response::json(fixture("song.json")));
+    m_server->setRoute(QStringLiteral("/v1/catalog/de/songs/1440857785"),
+                       Response::json(fixture("song.json")));
     const QList<TrackInfo> tracks =
-        parser->parseSong(QStringLiteral("1440857785"), QStringLiteral("de"));
+        m_parser->parseSong(QStringLiteral("1440857785"), QStringLiteral("de"));
     QCOMPARE(tracks.size(), 1);
     QCOMPARE(tracks[0].title, QStringLiteral("Solo Song"));
     QCOMPARE(tracks[0].album, QStringLiteral("Singles"));
@@ -524,13 +524,13 @@ void AppleMusicParserTest::songWithoutArtworkHasNoCover()
 
 void AppleMusicParserTest::artistCostsTwoRequests()
 {
-    server->setRoute(QStringLiteral("/v1/catalog/us/artists/909253"),
-                     Response::json(fixture("artist.json")));
-    server->setRoute(QStringLiteral("/v1/catalog/us/artists/909253/view/top-songs"),
-                     Response::json(fixture("top-songs.json")));
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/artists/909253"),
+                       Response::json(fixture("artist.json")));
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/artists/909253/view/top-songs"),
+                       Response::json(fixture("top-songs.json")));
     const QList<TrackInfo> tracks =
-        parser->parseArtist(QStringLiteral("909253"), QStringLiteral("us"));
-    QCOMPARE(server->requestCount(), 2);
+        m_parser->parseArtist(QStringLiteral("909253"), QStringLiteral("us"));
+    QCOMPARE(m_server->requestCount(), 2);
     QCOMPARE(tracks.size(), 2);
     QCOMPARE(tracks[0].title, QStringLiteral("Hit One"));
     QCOMPARE(tracks[0].coverUrl, QStringLiteral("https://is1.example/hit/400x400.jpg"));
@@ -538,11 +538,11 @@ void AppleMusicParserTest::artistCostsTwoRequests()
     QVERIFY(tracks[1].coverUrl.isEmpty());
 
     // A failing artist answer ends before the top songs are asked for.
-    server->clearRequests();
-    server->setRoute(QStringLiteral("/v1/catalog/us/artists/909253"),
-                     Response::json("{\"data\": []}"));
-    QVERIFY(parser->parseArtist(QStringLiteral("909253"), QStringLiteral("us")).isEmpty());
-    QCOMPARE(server->requestCount(), 1);
+    m_server->clearRequests();
+    m_server->setRoute(QStringLiteral("/v1/catalog/us/artists/909253"),
+                       Response::json("{\"data\": []}"));
+    QVERIFY(m_parser->parseArtist(QStringLiteral("909253"), QStringLiteral("us")).isEmpty());
+    QCOMPARE(m_server->requestCount(), 1);
 }
 
 void AppleMusicParserTest::trackFromJsonSkipsUnusableSongs()
@@ -662,7 +662,7 @@ void AppleMusicParserTest::trackLinesOfAPageAreWrittenTogether()
     capturedDebug.clear();
     qInstallMessageHandler(captureDebug);
     const QList<TrackInfo> tracks =
-        parser->parsePlaylist(QStringLiteral("pl.u-abc.def"), QStringLiteral("us"));
+        m_parser->parsePlaylist(QStringLiteral("pl.u-abc.def"), QStringLiteral("us"));
     qInstallMessageHandler(nullptr);
     QCOMPARE(tracks.size(), 4);
 

@@ -122,79 +122,80 @@ private:
     void startBatch(const QString &links);
     QStringList startedQueries() const;
 
-    QTemporaryDir scratch;
-    QString audio;
-    QString output;
-    QString logPath;
-    QString ffmpegLog;
-    TestHttpServer *server = nullptr;
-    std::unique_ptr<MainWindow> window;
+    QTemporaryDir m_scratch;
+    QString m_audio;
+    QString m_output;
+    QString m_logPath;
+    QString m_ffmpegLog;
+    TestHttpServer *m_server = nullptr;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 void BatchTest::initTestCase()
 {
-    audio = scratch.filePath("tone.mp3");
-    QVERIFY(StandInTools::makeAudio(audio, 1.0));
+    m_audio = m_scratch.filePath("tone.mp3");
+    QVERIFY(StandInTools::makeAudio(m_audio, 1.0));
     QVERIFY(StandInTools::installYtDlp());
     QVERIFY(StandInTools::installFfmpeg());
-    qputenv("STANDIN_AUDIO", audio.toUtf8());
+    qputenv("STANDIN_AUDIO", m_audio.toUtf8());
 }
 
 void BatchTest::init()
 {
     static int run = 0;
     ++run;
-    output = scratch.filePath(QStringLiteral("out%1").arg(run));
-    logPath = scratch.filePath(QStringLiteral("runs%1.log").arg(run));
-    ffmpegLog = scratch.filePath(QStringLiteral("ffmpeg%1.log").arg(run));
-    qputenv("STANDIN_LOG", logPath.toUtf8());
-    qputenv("STANDIN_FFMPEG_LOG", ffmpegLog.toUtf8());
+    m_output = m_scratch.filePath(QStringLiteral("out%1").arg(run));
+    m_logPath = m_scratch.filePath(QStringLiteral("runs%1.log").arg(run));
+    m_ffmpegLog = m_scratch.filePath(QStringLiteral("ffmpeg%1.log").arg(run));
+    qputenv("STANDIN_LOG", m_logPath.toUtf8());
+    qputenv("STANDIN_FFMPEG_LOG", m_ffmpegLog.toUtf8());
     qputenv("STANDIN_DELAY", "0.2");
     qunsetenv("STANDIN_GATE");
     QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift")).remove("language");
 
-    server = new TestHttpServer(this);
-    QVERIFY(server->listen());
-    server->setRoute("/api/apple_token.php", Response::json("{\"token\": \"batch-token\"}"));
-    server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(5)));
-    server->setRoute("/v1/catalog/us/songs/200", Response::json(songAnswer("Solo")));
-    qputenv("SONORIFT_TOKEN_ENDPOINT_URL", server->url("/api/apple_token.php").toString().toUtf8());
-    qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
+    m_server = new TestHttpServer(this);
+    QVERIFY(m_server->listen());
+    m_server->setRoute("/api/apple_token.php", Response::json("{\"token\": \"batch-token\"}"));
+    m_server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(5)));
+    m_server->setRoute("/v1/catalog/us/songs/200", Response::json(songAnswer("Solo")));
+    qputenv("SONORIFT_TOKEN_ENDPOINT_URL",
+            m_server->url("/api/apple_token.php").toString().toUtf8());
+    qputenv("SONORIFT_API_ORIGIN", m_server->url(QString()).toString().toUtf8());
 
     // The window's update check at start asks the installed yt-dlp its version; once the
     // check has ended, every yt-dlp process is a download.
-    server->setRoute("/api/ytdlp_check.php", Response::json("{\"version\": \"2025.09.26\"}"));
-    qputenv("SONORIFT_UPDATE_CHECK_URL", server->url("/api/ytdlp_check.php").toString().toUtf8());
+    m_server->setRoute("/api/ytdlp_check.php", Response::json("{\"version\": \"2025.09.26\"}"));
+    qputenv("SONORIFT_UPDATE_CHECK_URL", m_server->url("/api/ytdlp_check.php").toString().toUtf8());
 
-    window = std::make_unique<MainWindow>();
-    QSignalSpy checked(window->findChild<YtDlpUpdater *>(), &YtDlpUpdater::upToDate);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(!window->catalogToken().isEmpty(), 20000);
+    m_window = std::make_unique<MainWindow>();
+    QSignalSpy checked(m_window->findChild<YtDlpUpdater *>(), &YtDlpUpdater::upToDate);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->catalogToken().isEmpty(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
-    window->form()->editSavePath->setText(output);
+    m_window->form()->editSavePath->setText(m_output);
 }
 
 void BatchTest::cleanup()
 {
-    window.reset();
-    delete server;
-    server = nullptr;
+    m_window.reset();
+    delete m_server;
+    m_server = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants().isEmpty(), 30000);
 }
 
 void BatchTest::startBatch(const QString &links)
 {
-    window->form()->editLinkInput->setPlainText(links);
+    m_window->form()->editLinkInput->setPlainText(links);
     ModalAnswerer answerer;
     answerer.acceptDialog(); // the format dialog: Start with MP3, best quality
-    window->onStartDownloadClicked();
+    m_window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
 }
 
 QStringList BatchTest::startedQueries() const
 {
-    QFile log(logPath);
+    QFile log(m_logPath);
     if (!log.open(QIODevice::ReadOnly))
         return {};
     QStringList queries;
@@ -236,37 +237,37 @@ void BatchTest::extraction()
 
 void BatchTest::cardShortensLongEntries()
 {
-    QTest::mouseClick(window->form()->btnDownloading, Qt::LeftButton);
-    window->showParsingStatus(true, 1);
-    QLabel *card = window->parsingCard();
+    QTest::mouseClick(m_window->form()->btnDownloading, Qt::LeftButton);
+    m_window->showParsingStatus(true, 1);
+    QLabel *card = m_window->parsingCard();
     QVERIFY(card && card->isVisible());
     QCOMPARE(card->objectName(), QStringLiteral("parsingStatusInDownloadingPage"));
     QCOMPARE(card->size(), QSize(560, 280));
-    QVERIFY(!window->emptyStateText()->isVisible());
+    QVERIFY(!m_window->emptyStateText()->isVisible());
     const QString entry = "• " + QString(58, QLatin1Char('x')); // 60 characters
-    window->updateParsingProgress(1, 1, entry);
+    m_window->updateParsingProgress(1, 1, entry);
     QVERIFY(card->text().contains(QString(50, QLatin1Char('x')) + "..."));
     QVERIFY(!card->text().contains(QString(51, QLatin1Char('x'))));
     QVERIFY(!card->text().contains("• "));
-    window->showParsingStatus(false, 0);
+    m_window->showParsingStatus(false, 0);
     QVERIFY(!card->isVisible());
 }
 
 void BatchTest::cardProgressForThreeLinks()
 {
-    QTest::mouseClick(window->form()->btnDownloading, Qt::LeftButton);
-    window->showParsingStatus(true, 3);
-    auto *bar = window->parsingCard()->findChild<QProgressBar *>("parseProgressBar");
+    QTest::mouseClick(m_window->form()->btnDownloading, Qt::LeftButton);
+    m_window->showParsingStatus(true, 3);
+    auto *bar = m_window->parsingCard()->findChild<QProgressBar *>("parseProgressBar");
     QVERIFY(bar);
     QCOMPARE(bar->geometry(), QRect(100, 210, 360, 20));
     QList<int> values;
     for (int i = 1; i <= 3; ++i) {
-        window->updateParsingProgress(i, 3, kSong);
+        m_window->updateParsingProgress(i, 3, kSong);
         values << bar->value();
     }
     QCOMPARE(values, QList<int>({33, 66, 100}));
-    QVERIFY(window->parsingCard()->text().contains("Parsing URL 3/3") ||
-            window->parsingCard()->text().contains(QStringLiteral("正在解析 URL 3/3")));
+    QVERIFY(m_window->parsingCard()->text().contains("Parsing URL 3/3") ||
+            m_window->parsingCard()->text().contains(QStringLiteral("正在解析 URL 3/3")));
 }
 
 void BatchTest::inputFailures_data()
@@ -292,170 +293,171 @@ void BatchTest::inputFailures()
     QFETCH(QString, folder);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    window->form()->editLinkInput->setPlainText(links);
-    window->form()->editSavePath->setText(folder);
+    m_window->form()->editLinkInput->setPlainText(links);
+    m_window->form()->editSavePath->setText(folder);
     ModalAnswerer answerer;
     if (title == QStringLiteral("无效的 URL"))
         answerer.acceptDialog(); // the format dialog comes first
     answerer.answerMessageBox(QMessageBox::Ok);
-    window->onStartDownloadClicked();
+    m_window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
     QCOMPARE(answerer.seenTitles().last(), title);
     QCOMPARE(answerer.seenTexts().last(), text);
-    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->homepage);
-    QCOMPARE(server->requestCount("/v1/catalog/us/songs/200"), 0);
+    QCOMPARE(m_window->form()->stackedWidget->currentWidget(), m_window->form()->homepage);
+    QCOMPARE(m_server->requestCount("/v1/catalog/us/songs/200"), 0);
 }
 
 void BatchTest::everyLinkFailing()
 {
-    server->setRoute("/v1/catalog/us/songs/200", Response::json("{\"data\": []}"));
-    window->form()->editLinkInput->setPlainText(kSong + "\nhttps://music.apple.com/us/artist/x/\n");
+    m_server->setRoute("/v1/catalog/us/songs/200", Response::json("{\"data\": []}"));
+    m_window->form()->editLinkInput->setPlainText(kSong +
+                                                  "\nhttps://music.apple.com/us/artist/x/\n");
     ModalAnswerer answerer;
     answerer.acceptDialog();
     answerer.answerMessageBox(QMessageBox::Ok);
-    window->onStartDownloadClicked();
+    m_window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("解析失败"));
     QVERIFY(
         answerer.seenTexts().last().startsWith(QStringLiteral("无法从 2 个 URL 解析任何歌曲。")));
-    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->homepage);
-    QVERIFY(window->form()->btnDownload->isChecked());
+    QCOMPARE(m_window->form()->stackedWidget->currentWidget(), m_window->form()->homepage);
+    QVERIFY(m_window->form()->btnDownload->isChecked());
 }
 
 void BatchTest::tokenEndpointDownAtStartThenUp()
 {
-    window.reset();
-    server->clearRequests();
-    server->setRoute("/api/apple_token.php", Response::withStatus(503));
+    m_window.reset();
+    m_server->clearRequests();
+    m_server->setRoute("/api/apple_token.php", Response::withStatus(503));
     MainWindowTimings timings;
     timings.tokens = {15000, 50};
-    window = std::make_unique<MainWindow>(timings);
-    QSignalSpy failed(window->catalogTokens(), &AppleMusicTokenManager::tokenFailed);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    m_window = std::make_unique<MainWindow>(timings);
+    QSignalSpy failed(m_window->catalogTokens(), &AppleMusicTokenManager::tokenFailed);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QVERIFY(failed.wait(30000));
-    QCOMPARE(server->requestCount("/api/apple_token.php"), 3);
-    window->form()->editSavePath->setText(output);
+    QCOMPARE(m_server->requestCount("/api/apple_token.php"), 3);
+    m_window->form()->editSavePath->setText(m_output);
 
     // Still down at Start Download: the batch asks again, the card saying so, then says
     // what failed.
     QStringList cardTexts;
-    server->setHandler("/api/apple_token.php", [&](const TestHttpServer::Request &) {
-        if (window->parsingCard() && window->parsingCard()->isVisible())
-            cardTexts << window->parsingCard()->text();
+    m_server->setHandler("/api/apple_token.php", [&](const TestHttpServer::Request &) {
+        if (m_window->parsingCard() && m_window->parsingCard()->isVisible())
+            cardTexts << m_window->parsingCard()->text();
         return Response::withStatus(503);
     });
-    window->form()->editLinkInput->setPlainText(kAlbum);
+    m_window->form()->editLinkInput->setPlainText(kAlbum);
     ModalAnswerer answerer;
     answerer.acceptDialog();
     answerer.answerMessageBox(QMessageBox::Ok);
-    window->onStartDownloadClicked();
+    m_window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Catalogue unavailable"));
     QVERIFY2(answerer.seenTexts().last().contains("could not be reached"),
              qPrintable(answerer.seenTexts().last()));
-    QCOMPARE(server->requestCount("/api/apple_token.php"), 6);
+    QCOMPARE(m_server->requestCount("/api/apple_token.php"), 6);
     QCOMPARE(cardTexts.size(), 3);
     QVERIFY2(cardTexts.last().contains("Connecting to the catalogue service") &&
                  cardTexts.last().contains("attempt 3 of 3"),
              qPrintable(cardTexts.last()));
-    QCOMPARE(server->requestCount("/v1/catalog/us/albums/100"), 0);
-    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->homepage);
+    QCOMPARE(m_server->requestCount("/v1/catalog/us/albums/100"), 0);
+    QCOMPARE(m_window->form()->stackedWidget->currentWidget(), m_window->form()->homepage);
     // The Converting page shows its empty state again, not a blank page.
-    QTest::mouseClick(window->form()->btnDownloading, Qt::LeftButton);
-    QVERIFY(window->emptyStateText()->isVisible());
-    QVERIFY(window->emptyStatePicture()->isVisible());
-    QVERIFY(!window->parsingCard()->isVisible());
+    QTest::mouseClick(m_window->form()->btnDownloading, Qt::LeftButton);
+    QVERIFY(m_window->emptyStateText()->isVisible());
+    QVERIFY(m_window->emptyStatePicture()->isVisible());
+    QVERIFY(!m_window->parsingCard()->isVisible());
 
     // Up again: the next Start Download gives the album's files, without a restart.
-    server->setRoute("/api/apple_token.php", Response::json("{\"token\": \"late-token\"}"));
+    m_server->setRoute("/api/apple_token.php", Response::json("{\"token\": \"late-token\"}"));
     startBatch(kAlbum);
-    QCOMPARE(server->requestCount("/api/apple_token.php"), 7);
+    QCOMPARE(m_server->requestCount("/api/apple_token.php"), 7);
     // The album's own request: the rows may already be asking for their covers.
     QByteArray albumAuthorization;
-    for (const TestHttpServer::Request &request : server->requests())
+    for (const TestHttpServer::Request &request : m_server->requests())
         if (request.path == "/v1/catalog/us/albums/100")
             albumAuthorization = request.header("Authorization");
     QCOMPARE(albumAuthorization, QByteArray("Bearer late-token"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
-                              window->form()->downloadedpage, 60000);
-    QCOMPARE(QDir(output).entryList(QDir::Files).size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->form()->stackedWidget->currentWidget(),
+                              m_window->form()->downloadedpage, 60000);
+    QCOMPARE(QDir(m_output).entryList(QDir::Files).size(), 5);
 }
 
 void BatchTest::earlierBatchEndingDuringParsingKeepsThePage()
 {
     // The earlier batch's one track waits at a gate that the test opens while the new
     // batch's album is being fetched, so that batch surely ends during the new parse.
-    const QString gate = scratch.filePath("gate");
+    const QString gate = m_scratch.filePath("gate");
     qputenv("STANDIN_GATE", gate.toUtf8());
     startBatch(kSong);
-    QCOMPARE(window->activeDownloadCount(), 1);
+    QCOMPARE(m_window->activeDownloadCount(), 1);
 
     bool earlierRunning = false;
     bool earlierEnded = false;
     QWidget *pageAtEnd = nullptr;
     bool emptyStateAtEnd = true;
-    server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
+    m_server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
         if (!pageAtEnd) {
-            earlierRunning = window->isParsing() && window->activeDownloadCount() == 1;
+            earlierRunning = m_window->isParsing() && m_window->activeDownloadCount() == 1;
             QFile(gate).open(QIODevice::WriteOnly);
             QDeadlineTimer deadline(60000);
-            while (!deadline.hasExpired() && !window->finishedTracks().size())
+            while (!deadline.hasExpired() && !m_window->finishedTracks().size())
                 QTest::qWait(20);
-            earlierEnded = window->finishedTracks().size() == 1;
-            pageAtEnd = window->form()->stackedWidget->currentWidget();
-            emptyStateAtEnd = window->emptyStateText()->isVisible();
+            earlierEnded = m_window->finishedTracks().size() == 1;
+            pageAtEnd = m_window->form()->stackedWidget->currentWidget();
+            emptyStateAtEnd = m_window->emptyStateText()->isVisible();
         }
         return Response::json(albumAnswer(5));
     });
-    window->form()->editLinkInput->setPlainText(kAlbum);
+    m_window->form()->editLinkInput->setPlainText(kAlbum);
 
     // Start Download asks before it replaces a running batch; No leaves it alone.
     ModalAnswerer answerer;
     answerer.answerMessageBox(QMessageBox::No);
-    window->onStartDownloadClicked();
+    m_window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Downloads in Progress"));
     QVERIFY2(answerer.seenTexts().last().startsWith("Tracks still converting or waiting: 1."),
              qPrintable(answerer.seenTexts().last()));
-    QCOMPARE(server->requestCount("/v1/catalog/us/albums/100"), 0);
-    QCOMPARE(window->activeDownloadCount(), 1);
-    QCOMPARE(window->convertingRows().size(), 1);
+    QCOMPARE(m_server->requestCount("/v1/catalog/us/albums/100"), 0);
+    QCOMPARE(m_window->activeDownloadCount(), 1);
+    QCOMPARE(m_window->convertingRows().size(), 1);
 
     answerer.answerMessageBox(QMessageBox::Yes);
     answerer.acceptDialog();
-    window->onStartDownloadClicked();
+    m_window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
     QVERIFY(earlierRunning);
     QVERIFY(earlierEnded);
-    QCOMPARE(pageAtEnd, window->form()->downloadingpage);
+    QCOMPARE(pageAtEnd, m_window->form()->downloadingpage);
     QVERIFY(!emptyStateAtEnd); // the card was showing
-    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
-    QCOMPARE(window->convertingRows().size(), 5);
-    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
-                              window->form()->downloadedpage, 60000);
-    QCOMPARE(window->finishedTracks().size(), 6);
+    QCOMPARE(m_window->form()->stackedWidget->currentWidget(), m_window->form()->downloadingpage);
+    QCOMPARE(m_window->convertingRows().size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->form()->stackedWidget->currentWidget(),
+                              m_window->form()->downloadedpage, 60000);
+    QCOMPARE(m_window->finishedTracks().size(), 6);
 }
 
 void BatchTest::windowDeletedWhileResolving()
 {
     bool deleted = false;
-    server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
-        if (!deleted && window->isParsing()) {
-            window.reset();
+    m_server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
+        if (!deleted && m_window->isParsing()) {
+            m_window.reset();
             deleted = true;
         }
         return Response::json(albumAnswer(5));
     });
-    window->form()->editLinkInput->setPlainText(kAlbum);
+    m_window->form()->editLinkInput->setPlainText(kAlbum);
     ModalAnswerer answerer;
     answerer.acceptDialog();
-    MainWindow *target = window.get();
+    MainWindow *target = m_window.get();
     target->onStartDownloadClicked();
     QVERIFY(deleted);
     QVERIFY(answerer.allAnswered());
     QTest::qWait(200); // no late handler of the deleted window runs
-    QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(m_output).entryList(QDir::Files), QStringList());
     QCOMPARE(ChildProcesses::descendants("yt-dlp"), QList<qint64>());
 }
 
@@ -464,25 +466,25 @@ void BatchTest::albumAndSongWithLimitThree()
     int most = 0;
     QTimer sampler;
     connect(&sampler, &QTimer::timeout, this,
-            [&] { most = qMax(most, window->activeDownloadCount()); });
+            [&] { most = qMax(most, m_window->activeDownloadCount()); });
     sampler.start(5);
 
-    QSignalSpy started(window->downloadQueue(), &DownloadQueue::trackStarted);
+    QSignalSpy started(m_window->downloadQueue(), &DownloadQueue::trackStarted);
     startBatch(kAlbum + "\n" + kSong);
-    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
-    QCOMPARE(window->activeDownloadCount(), 3);
-    most = qMax(most, window->activeDownloadCount()); // the sampler may not have run yet
-    QCOMPARE(window->waitingCount(), 3);
-    const QList<TrackItemWidget *> rows = window->convertingRows();
+    QCOMPARE(m_window->form()->stackedWidget->currentWidget(), m_window->form()->downloadingpage);
+    QCOMPARE(m_window->activeDownloadCount(), 3);
+    most = qMax(most, m_window->activeDownloadCount()); // the sampler may not have run yet
+    QCOMPARE(m_window->waitingCount(), 3);
+    const QList<TrackItemWidget *> rows = m_window->convertingRows();
     QCOMPARE(rows.size(), 6);
     for (int i = 0; i < 6; ++i)
         QCOMPARE(rows.at(i)->status(), i < 3 ? QStringLiteral("Downloading...")
                                              : QStringLiteral("Waiting to download..."));
-    QVERIFY(!window->emptyStateText()->isVisible());
+    QVERIFY(!m_window->emptyStateText()->isVisible());
 
-    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
-                              window->form()->downloadedpage, 60000);
-    QVERIFY(window->form()->btnDownloaded->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->form()->stackedWidget->currentWidget(),
+                              m_window->form()->downloadedpage, 60000);
+    QVERIFY(m_window->form()->btnDownloaded->isChecked());
     QCOMPARE(most, 3);
     QCOMPARE(startedQueries().size(), 6);
     QStringList startOrder;
@@ -492,13 +494,13 @@ void BatchTest::albumAndSongWithLimitThree()
              QStringList({"ytsearch1:The Lanterns - Track 1", "ytsearch1:The Lanterns - Track 2",
                           "ytsearch1:The Lanterns - Track 3", "ytsearch1:The Lanterns - Track 4",
                           "ytsearch1:The Lanterns - Track 5", "ytsearch1:Ivy - Solo"}));
-    QStringList files = QDir(output).entryList(QDir::Files);
+    QStringList files = QDir(m_output).entryList(QDir::Files);
     files.sort();
     QCOMPARE(files, QStringList({"Solo.mp3", "Track 1.mp3", "Track 2.mp3", "Track 3.mp3",
                                  "Track 4.mp3", "Track 5.mp3"}));
     if (StandInTools::ffmpegIsStandIn()) {
         // What ffmpeg was told for one of the tracks.
-        const QList<QStringList> runs = StandInTools::ffmpegRuns(ffmpegLog);
+        const QList<QStringList> runs = StandInTools::ffmpegRuns(m_ffmpegLog);
         QCOMPARE(runs.size(), 6);
         const auto track3 = std::find_if(runs.cbegin(), runs.cend(), [](const QStringList &run) {
             return run.contains(QStringLiteral("title=Track 3"));
@@ -507,24 +509,24 @@ void BatchTest::albumAndSongWithLimitThree()
         QVERIFY(track3->contains(QStringLiteral("album=Night Drive")));
         QVERIFY(track3->contains(QStringLiteral("artist=The Lanterns")));
     } else {
-        const MediaProbe probe(QDir(output).filePath("Track 3.mp3"));
+        const MediaProbe probe(QDir(m_output).filePath("Track 3.mp3"));
         QCOMPARE(probe.tag("album"), QStringLiteral("Night Drive"));
         QCOMPARE(probe.tag("artist"), QStringLiteral("The Lanterns"));
     }
-    QCOMPARE(window->convertedList()->loadedCount(), 6);
-    QCOMPARE(window->finishedTracks().size(), 6);
+    QCOMPARE(m_window->convertedList()->loadedCount(), 6);
+    QCOMPARE(m_window->finishedTracks().size(), 6);
 
     // Back on the Converting page, nothing of the batch is left: only the empty state.
-    QVERIFY(window->convertingRows().isEmpty());
-    QCOMPARE(window->waitingCount(), 0);
+    QVERIFY(m_window->convertingRows().isEmpty());
+    QCOMPARE(m_window->waitingCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(
-        window->form()->widgetTrackList->findChildren<TrackItemWidget *>().isEmpty(), 20000);
-    QTest::mouseClick(window->form()->btnDownloading, Qt::LeftButton);
-    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
-    QVERIFY(window->emptyStateText()->isVisible());
-    QVERIFY(window->emptyStateText()->text().contains("Add some music URLs"));
-    QVERIFY(window->emptyStatePicture()->isVisible());
-    QVERIFY(!window->parsingCard()->isVisible());
+        m_window->form()->widgetTrackList->findChildren<TrackItemWidget *>().isEmpty(), 20000);
+    QTest::mouseClick(m_window->form()->btnDownloading, Qt::LeftButton);
+    QCOMPARE(m_window->form()->stackedWidget->currentWidget(), m_window->form()->downloadingpage);
+    QVERIFY(m_window->emptyStateText()->isVisible());
+    QVERIFY(m_window->emptyStateText()->text().contains("Add some music URLs"));
+    QVERIFY(m_window->emptyStatePicture()->isVisible());
+    QVERIFY(!m_window->parsingCard()->isVisible());
 }
 
 void BatchTest::limitOneRunsStrictlyInOrder()
@@ -535,16 +537,16 @@ void BatchTest::limitOneRunsStrictlyInOrder()
         dialog->findChild<QSpinBox *>()->setValue(1);
         dialog->accept();
     });
-    QTest::mouseClick(window->form()->btnSettings, Qt::LeftButton);
+    QTest::mouseClick(m_window->form()->btnSettings, Qt::LeftButton);
     QVERIFY(settings.allAnswered());
     QCOMPARE(settings.answeredCount(), 1);
-    QCOMPARE(window->concurrencyLimit(), 1);
+    QCOMPARE(m_window->concurrencyLimit(), 1);
 
     startBatch(kAlbum);
-    QCOMPARE(window->activeDownloadCount(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
-                              window->form()->downloadedpage, 60000);
-    QFile log(logPath);
+    QCOMPARE(m_window->activeDownloadCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->form()->stackedWidget->currentWidget(),
+                              m_window->form()->downloadedpage, 60000);
+    QFile log(m_logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     qint64 lastEnd = 0;
     int starts = 0;
@@ -565,15 +567,15 @@ void BatchTest::limitOneRunsStrictlyInOrder()
 
 void BatchTest::silentTrackKeepsTheBatchOpen()
 {
-    server->setRoute("/v1/catalog/us/songs/300", Response::json(songAnswer("Silent Night")));
+    m_server->setRoute("/v1/catalog/us/songs/300", Response::json(songAnswer("Silent Night")));
     startBatch(kSong + "\nhttps://music.apple.com/us/song/silent/300");
-    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->activeDownloadCount(), 0, 60000);
     QTest::qWait(100); // a wrongly ended batch would clear the page
-    QCOMPARE(window->convertingRows().size(), 1);
-    QCOMPARE(window->convertingRows().first()->status(),
+    QCOMPARE(m_window->convertingRows().size(), 1);
+    QCOMPARE(m_window->convertingRows().first()->status(),
              QStringLiteral("Downloaded file not found"));
-    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
-    QVERIFY(QFileInfo::exists(QDir(output).filePath("Solo.mp3")));
+    QCOMPARE(m_window->form()->stackedWidget->currentWidget(), m_window->form()->downloadingpage);
+    QVERIFY(QFileInfo::exists(QDir(m_output).filePath("Solo.mp3")));
 }
 
 void BatchTest::failedTracksStayInEveryLanguage_data()
@@ -606,49 +608,49 @@ void BatchTest::failedTracksStayInEveryLanguage()
     for (int i = 1; i <= 12; ++i)
         titles
             << (i == 4 || i == 9 ? QStringLiteral("Silent %1") : QStringLiteral("Track %1")).arg(i);
-    server->setRoute("/v1/catalog/us/albums/100", Response::json(albumOf(titles)));
+    m_server->setRoute("/v1/catalog/us/albums/100", Response::json(albumOf(titles)));
     ModalAnswerer settings;
     settings.answer([](QWidget *modal) {
         qobject_cast<QDialog *>(modal)->findChild<QSpinBox *>()->setValue(4);
         qobject_cast<QDialog *>(modal)->accept();
     });
-    window->on_btnSettings_clicked();
-    QSignalSpy ended(window->downloadQueue(), &DownloadQueue::batchFinished);
+    m_window->on_btnSettings_clicked();
+    QSignalSpy ended(m_window->downloadQueue(), &DownloadQueue::batchFinished);
     startBatch(kAlbum);
     QVERIFY(ended.wait(120000));
 
     // The batch ends, on the Converting page: the failed rows with their reason and no
     // bar, under the summary; the rest on the Converted page.
-    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->downloadingpage);
-    QVERIFY(window->form()->btnDownloading->isChecked());
-    QVERIFY(!window->downloadQueue()->isRunning());
-    const QList<TrackItemWidget *> rows = window->convertingRows();
+    QCOMPARE(m_window->form()->stackedWidget->currentWidget(), m_window->form()->downloadingpage);
+    QVERIFY(m_window->form()->btnDownloading->isChecked());
+    QVERIFY(!m_window->downloadQueue()->isRunning());
+    const QList<TrackItemWidget *> rows = m_window->convertingRows();
     QCOMPARE(rows.size(), 2);
     for (TrackItemWidget *row : rows) {
         QVERIFY(row->track().title.startsWith("Silent"));
         QCOMPARE(row->status(), notFound);
         QVERIFY(!row->progressBar()->isVisible());
     }
-    QVERIFY(window->batchSummary() && window->batchSummary()->isVisible());
-    QCOMPARE(window->batchSummary()->text(), summary);
-    QCOMPARE(window->finishedTracks().size(), 10);
-    QCOMPARE(window->convertedList()->loadedCount(), 10);
-    QCOMPARE(QDir(output).entryList(QDir::Files).size(), 10);
+    QVERIFY(m_window->batchSummary() && m_window->batchSummary()->isVisible());
+    QCOMPARE(m_window->batchSummary()->text(), summary);
+    QCOMPARE(m_window->finishedTracks().size(), 10);
+    QCOMPARE(m_window->convertedList()->loadedCount(), 10);
+    QCOMPARE(QDir(m_output).entryList(QDir::Files).size(), 10);
 
     // They stay until the next batch, which starts without a question.
     startBatch(kSong);
-    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
-                              window->form()->downloadedpage, 60000);
-    QVERIFY(window->convertingRows().isEmpty());
-    QVERIFY(!window->batchSummary());
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->form()->stackedWidget->currentWidget(),
+                              m_window->form()->downloadedpage, 60000);
+    QVERIFY(m_window->convertingRows().isEmpty());
+    QVERIFY(!m_window->batchSummary());
 }
 
 void BatchTest::emptyFolderFieldUsesMusicFolder()
 {
-    window->form()->editSavePath->clear();
-    window->processLinks(kSong);
-    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
-                              window->form()->downloadedpage, 60000);
+    m_window->form()->editSavePath->clear();
+    m_window->processLinks(kSong);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->form()->stackedWidget->currentWidget(),
+                              m_window->form()->downloadedpage, 60000);
     const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
 #ifndef Q_OS_WIN // there the whole profile is the test's own
     QVERIFY(music.startsWith(QString::fromUtf8(TestEnvironment::home())));
@@ -663,27 +665,27 @@ void BatchTest::secondStartDuringParsingIsRefused()
     ModalAnswerer answerer;
     int albumRequests = 0;
     bool pressedWhileParsing = false;
-    server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
+    m_server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
         if (++albumRequests == 1) {
-            pressedWhileParsing = window->isParsing();
-            window->form()->editLinkInput->setPlainText(kSong);
+            pressedWhileParsing = m_window->isParsing();
+            m_window->form()->editLinkInput->setPlainText(kSong);
             answerer.answerMessageBox(QMessageBox::Ok);
-            window->onStartDownloadClicked();
+            m_window->onStartDownloadClicked();
         }
         return Response::json(albumAnswer(5));
     });
-    window->form()->editLinkInput->setPlainText(kAlbum);
+    m_window->form()->editLinkInput->setPlainText(kAlbum);
 
     answerer.acceptDialog();
-    window->onStartDownloadClicked();
+    m_window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
     QVERIFY(pressedWhileParsing);
     QCOMPARE(answerer.seenTitles().size(), 2); // the format dialog, then the refusal
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Attention"));
-    QCOMPARE(window->convertingRows().size(), 5); // the album alone, nothing mixed in
-    QCOMPARE(server->requestCount("/v1/catalog/us/songs/200"), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(window->form()->stackedWidget->currentWidget(),
-                              window->form()->downloadedpage, 60000);
+    QCOMPARE(m_window->convertingRows().size(), 5); // the album alone, nothing mixed in
+    QCOMPARE(m_server->requestCount("/v1/catalog/us/songs/200"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->form()->stackedWidget->currentWidget(),
+                              m_window->form()->downloadedpage, 60000);
 }
 
 void BatchTest::closingAsksAndEndsEveryJob()
@@ -694,29 +696,29 @@ void BatchTest::closingAsksAndEndsEveryJob()
         qobject_cast<QDialog *>(modal)->findChild<QSpinBox *>()->setValue(2);
         qobject_cast<QDialog *>(modal)->accept();
     });
-    window->on_btnSettings_clicked();
-    server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(7)));
+    m_window->on_btnSettings_clicked();
+    m_server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(7)));
     startBatch(kAlbum);
-    QCOMPARE(window->activeDownloadCount(), 2);
-    QCOMPARE(window->waitingCount(), 5);
+    QCOMPARE(m_window->activeDownloadCount(), 2);
+    QCOMPARE(m_window->waitingCount(), 5);
     QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses::descendants("yt-dlp").size(), 2, 30000);
 
     ModalAnswerer answerer;
     answerer.answerMessageBox(QMessageBox::No);
-    QVERIFY(!window->close());
+    QVERIFY(!m_window->close());
     QVERIFY(answerer.allAnswered());
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Downloads in Progress"));
     QVERIFY(answerer.seenTexts().last().startsWith("There are 7 downloads in progress."));
-    QVERIFY(window->isVisible());
-    QCOMPARE(window->activeDownloadCount(), 2);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->activeDownloadCount(), 2);
     QCOMPARE(ChildProcesses::descendants("yt-dlp").size(), 2);
 
     answerer.answerMessageBox(QMessageBox::Yes);
-    QVERIFY(window->close());
+    QVERIFY(m_window->close());
     QVERIFY(answerer.allAnswered());
-    window.reset();
+    m_window.reset();
     QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants().isEmpty(), 30000);
-    QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(m_output).entryList(QDir::Files), QStringList());
 }
 
 void BatchTest::languageChangeWithDownloadsRunning_data()
@@ -735,9 +737,9 @@ void BatchTest::languageChangeWithDownloadsRunning()
     QFETCH(bool, launchStarts);
 
     qputenv("STANDIN_DELAY", "60");
-    server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(5)));
+    m_server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(5)));
     startBatch(kAlbum);
-    QCOMPARE(window->activeDownloadCount(), 3);
+    QCOMPARE(m_window->activeDownloadCount(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses::descendants("yt-dlp").size(), 3, 30000);
 
     struct Launch
@@ -747,8 +749,8 @@ void BatchTest::languageChangeWithDownloadsRunning()
         QString language;
     };
     QList<Launch> launches;
-    window->setRestartLauncherForTesting([&](const QString &, const QStringList &) {
-        launches.append({window->isVisible(), int(ChildProcesses::descendants("yt-dlp").size()),
+    m_window->setRestartLauncherForTesting([&](const QString &, const QStringList &) {
+        launches.append({m_window->isVisible(), int(ChildProcesses::descendants("yt-dlp").size()),
                          QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
                              .value(QStringLiteral("language"))
                              .toString()});
@@ -760,7 +762,7 @@ void BatchTest::languageChangeWithDownloadsRunning()
     if (!launchStarts)
         answerer.answerMessageBox(QMessageBox::Ok);
     const QList<QAction *> entries =
-        window->customTitleBar()->findChild<QPushButton *>("menuButton")->menu()->actions();
+        m_window->customTitleBar()->findChild<QPushButton *>("menuButton")->menu()->actions();
     QAction *french = entries.at(2)->menu()->actions().at(4);
     QCOMPARE(french->data().toString(), QStringLiteral("fr"));
     french->trigger();
@@ -777,13 +779,13 @@ void BatchTest::languageChangeWithDownloadsRunning()
 
     if (answer == QMessageBox::No) {
         QVERIFY(launches.isEmpty());
-        QVERIFY(window->isVisible());
+        QVERIFY(m_window->isVisible());
         QVERIFY(!french->isChecked());
         QCOMPARE(QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift"))
                      .value(QStringLiteral("language"))
                      .toString(),
                  QString());
-        QCOMPARE(window->activeDownloadCount(), 3);
+        QCOMPARE(m_window->activeDownloadCount(), 3);
         QCOMPARE(ChildProcesses::descendants("yt-dlp").size(), 3);
         return;
     }
@@ -792,13 +794,13 @@ void BatchTest::languageChangeWithDownloadsRunning()
     QVERIFY2(!launches.at(0).windowShown, "the new instance started before this one closed");
     QCOMPARE(launches.at(0).tools, 0);
     QCOMPARE(launches.at(0).language, QStringLiteral("fr"));
-    QVERIFY(!window->isVisible());
-    QCOMPARE(window->activeDownloadCount(), 0);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->activeDownloadCount(), 0);
     if (!launchStarts) {
         QCOMPARE(seen.at(1).icon, QMessageBox::Warning);
         QCOMPARE(seen.at(1).title, QStringLiteral("Restart Failed"));
     }
-    QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(m_output).entryList(QDir::Files), QStringList());
 }
 
 SONORIFT_TEST_MAIN(BatchTest)

@@ -107,9 +107,9 @@ private:
     void startIn(const QString &code);
     QMenu *languageMenu() const;
 
-    std::unique_ptr<QWidget> host;
-    CustomTitleBar *bar = nullptr;
-    std::unique_ptr<QTranslator> translator;
+    std::unique_ptr<QWidget> m_host;
+    CustomTitleBar *m_bar = nullptr;
+    std::unique_ptr<QTranslator> m_translator;
 };
 
 void CustomTitleBarTest::init()
@@ -121,46 +121,47 @@ void CustomTitleBarTest::init()
 
 void CustomTitleBarTest::cleanup()
 {
-    host.reset();
-    bar = nullptr;
-    if (translator)
-        QCoreApplication::removeTranslator(translator.get());
-    translator.reset();
+    m_host.reset();
+    m_bar = nullptr;
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator.get());
+    m_translator.reset();
 }
 
 void CustomTitleBarTest::startIn(const QString &code)
 {
-    translator = std::make_unique<QTranslator>();
-    QVERIFY(LanguageChoice::install(*translator, code));
+    m_translator = std::make_unique<QTranslator>();
+    QVERIFY(LanguageChoice::install(*m_translator, code));
     QCOMPARE(LanguageChoice::inUse(), code);
 }
 
 CustomTitleBar *CustomTitleBarTest::showBar()
 {
-    host = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(host.get());
+    m_host = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_host.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    bar = new CustomTitleBar(host.get());
-    layout->addWidget(bar);
+    m_bar = new CustomTitleBar(m_host.get());
+    layout->addWidget(m_bar);
     layout->addStretch();
-    connect(bar, &CustomTitleBar::maximizeClicked, host.get(), [this] {
-        if (host->isMaximized())
-            host->showNormal();
+    connect(m_bar, &CustomTitleBar::maximizeClicked, m_host.get(), [this] {
+        if (m_host->isMaximized())
+            m_host->showNormal();
         else
-            host->showMaximized();
-        bar->setMaximized(host->isMaximized());
+            m_host->showMaximized();
+        m_bar->setMaximized(m_host->isMaximized());
     });
-    host->resize(600, 200);
-    host->move(300, 200); // offscreen does not keep negative positions exactly
-    host->show();
-    if (!QTest::qWaitForWindowExposed(host.get()))
+    m_host->resize(600, 200);
+    m_host->move(300, 200); // offscreen does not keep negative positions exactly
+    m_host->show();
+    if (!QTest::qWaitForWindowExposed(m_host.get()))
         return nullptr;
-    return bar;
+    return m_bar;
 }
 
 QMenu *CustomTitleBarTest::languageMenu() const
 {
-    const QList<QAction *> entries = bar->findChild<QPushButton *>("menuButton")->menu()->actions();
+    const QList<QAction *> entries =
+        m_bar->findChild<QPushButton *>("menuButton")->menu()->actions();
     return entries.size() > 2 ? entries.at(2)->menu() : nullptr;
 }
 
@@ -185,9 +186,9 @@ void CustomTitleBarTest::buttonsEmit()
                                       &CustomTitleBar::closeClicked};
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (Signal s : signalList)
-        spies.push_back(std::make_unique<QSignalSpy>(bar, s));
+        spies.push_back(std::make_unique<QSignalSpy>(m_bar, s));
 
-    auto *target = bar->findChild<QPushButton *>(button);
+    auto *target = m_bar->findChild<QPushButton *>(button);
     QVERIFY(target);
     QTest::mouseClick(target, Qt::LeftButton);
 
@@ -215,12 +216,12 @@ void CustomTitleBarTest::doubleClick()
     QFETCH(int, maximizeSignals);
 
     QVERIFY(showBar());
-    QWidget *widget = target.isEmpty() ? bar : bar->findChild<QWidget *>(target);
+    QWidget *widget = target.isEmpty() ? m_bar : m_bar->findChild<QWidget *>(target);
     QVERIFY(widget);
     const QPoint pos = target.isEmpty() ? QPoint(300, 20) : widget->rect().center();
-    QVERIFY(!target.isEmpty() || bar->childAt(pos) == nullptr);
+    QVERIFY(!target.isEmpty() || m_bar->childAt(pos) == nullptr);
 
-    QSignalSpy maximize(bar, &CustomTitleBar::maximizeClicked);
+    QSignalSpy maximize(m_bar, &CustomTitleBar::maximizeClicked);
     QTest::mouseDClick(widget, button, Qt::NoModifier, pos);
     // Ends the click as a real one ends; QTest otherwise keeps the button held.
     QTest::mouseRelease(widget, button, Qt::NoModifier, pos);
@@ -251,55 +252,55 @@ void CustomTitleBarTest::drag()
     QFETCH(bool, moves);
 
     QVERIFY(showBar());
-    const QSize normalSize = host->size();
+    const QSize normalSize = m_host->size();
     if (maximized) {
-        host->showMaximized();
-        QTRY_VERIFY(host->isMaximized() && host->width() > normalSize.width());
-        bar->setMaximized(true);
-        QCOMPARE(bar->width(), host->width());
+        m_host->showMaximized();
+        QTRY_VERIFY(m_host->isMaximized() && m_host->width() > normalSize.width());
+        m_bar->setMaximized(true);
+        QCOMPARE(m_bar->width(), m_host->width());
     }
-    QSignalSpy maximize(bar, &CustomTitleBar::maximizeClicked);
+    QSignalSpy maximize(m_bar, &CustomTitleBar::maximizeClicked);
 
-    const QPoint start = host->frameGeometry().topLeft();
+    const QPoint start = m_host->frameGeometry().topLeft();
     const QPoint pressLocal(200, 20);
     const QPoint pressGlobal = start + QPoint(150, 20);
     // Offscreen has no system move, so the bar moves the window itself. A maximised
     // window comes back at its normal size with the cursor on the middle of its bar.
     const QPoint offset = maximized ? QPoint(normalSize.width() / 2, 20) : pressGlobal - start;
 
-    sendMouse(bar, QEvent::MouseButtonPress, pressLocal, pressGlobal, pressButton, pressButton);
+    sendMouse(m_bar, QEvent::MouseButtonPress, pressLocal, pressGlobal, pressButton, pressButton);
     const QPoint first = pressGlobal + QPoint(30, 40);
-    sendMouse(bar, QEvent::MouseMove, pressLocal, first, Qt::NoButton, held);
+    sendMouse(m_bar, QEvent::MouseMove, pressLocal, first, Qt::NoButton, held);
     // Offscreen may count a restored window's position with or without its 2 px frame.
     const auto at = [this](QPoint expected) {
-        return (host->frameGeometry().topLeft() - expected).manhattanLength() <= 2;
+        return (m_host->frameGeometry().topLeft() - expected).manhattanLength() <= 2;
     };
     QTRY_VERIFY2(at(moves ? first - offset : start),
-                 qPrintable(QString("%1,%2").arg(host->x()).arg(host->y())));
+                 qPrintable(QString("%1,%2").arg(m_host->x()).arg(m_host->y())));
     QCOMPARE(maximize.count(), maximized ? 1 : 0);
-    QVERIFY(!host->isMaximized());
-    QCOMPARE(host->size(), normalSize);
+    QVERIFY(!m_host->isMaximized());
+    QCOMPARE(m_host->size(), normalSize);
 
     const QPoint second = first + QPoint(-50, 15);
-    sendMouse(bar, QEvent::MouseMove, pressLocal, second, Qt::NoButton, held);
+    sendMouse(m_bar, QEvent::MouseMove, pressLocal, second, Qt::NoButton, held);
     QTRY_VERIFY2(at(moves ? second - offset : start),
-                 qPrintable(QString("%1,%2").arg(host->x()).arg(host->y())));
+                 qPrintable(QString("%1,%2").arg(m_host->x()).arg(m_host->y())));
     QCOMPARE(maximize.count(), maximized ? 1 : 0);
-    QCOMPARE(host->size(), normalSize);
+    QCOMPARE(m_host->size(), normalSize);
 
     // After the release, moves no longer drag.
     QTest::qWait(50); // the restore's last geometry events
-    const QPoint resting = host->frameGeometry().topLeft();
-    sendMouse(bar, QEvent::MouseButtonRelease, pressLocal, second, pressButton, Qt::NoButton);
-    sendMouse(bar, QEvent::MouseMove, pressLocal, second + QPoint(70, 70), Qt::NoButton, held);
+    const QPoint resting = m_host->frameGeometry().topLeft();
+    sendMouse(m_bar, QEvent::MouseButtonRelease, pressLocal, second, pressButton, Qt::NoButton);
+    sendMouse(m_bar, QEvent::MouseMove, pressLocal, second + QPoint(70, 70), Qt::NoButton, held);
     QCoreApplication::processEvents();
-    QCOMPARE(host->frameGeometry().topLeft(), resting);
+    QCOMPARE(m_host->frameGeometry().topLeft(), resting);
 }
 
 void CustomTitleBarTest::maximizeIconAlternates()
 {
     QVERIFY(showBar());
-    auto *button = bar->findChild<QPushButton *>("maximizeButton");
+    auto *button = m_bar->findChild<QPushButton *>("maximizeButton");
     QVERIFY(button);
     const QImage maximizeImage = iconImage(QIcon(ResourcePaths::titleBarIcon("maximize")));
     const QImage restoreImage = iconImage(QIcon(ResourcePaths::titleBarIcon("restore")));
@@ -308,7 +309,7 @@ void CustomTitleBarTest::maximizeIconAlternates()
 
     QCOMPARE(iconImage(button->icon()), maximizeImage);
     for (bool state : {true, false, true, false}) {
-        bar->setMaximized(state);
+        m_bar->setMaximized(state);
         QCOMPARE(iconImage(button->icon()), state ? restoreImage : maximizeImage);
     }
 }
@@ -343,12 +344,12 @@ void CustomTitleBarTest::menuEntries()
         return QCoreApplication::translate("CustomTitleBar", source);
     };
 
-    auto *button = bar->findChild<QPushButton *>("menuButton");
+    auto *button = m_bar->findChild<QPushButton *>("menuButton");
     QVERIFY(button);
     QCOMPARE(button->text(), "☰");
     QMenu *menu = button->menu();
     QVERIFY(menu);
-    QCOMPARE(menu->parent(), bar);
+    QCOMPARE(menu->parent(), m_bar);
 
     QStringList entries;
     for (const QAction *action : menu->actions())
@@ -392,10 +393,10 @@ void CustomTitleBarTest::menuEntriesEmit()
                                       &CustomTitleBar::supportClicked};
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (Signal s : signalList)
-        spies.push_back(std::make_unique<QSignalSpy>(bar, s));
+        spies.push_back(std::make_unique<QSignalSpy>(m_bar, s));
 
     QAction *found = nullptr;
-    for (QAction *action : bar->findChild<QPushButton *>("menuButton")->menu()->actions()) {
+    for (QAction *action : m_bar->findChild<QPushButton *>("menuButton")->menu()->actions()) {
         if (action->text() == entry)
             found = action;
     }
@@ -442,10 +443,10 @@ void CustomTitleBarTest::languageChange()
     startIn(inUse);
     // The whole restart, through the main window that closes before the new instance starts.
     auto *window = new MainWindow;
-    host.reset(window);
+    m_host.reset(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    bar = window->customTitleBar();
+    m_bar = window->customTitleBar();
 
     struct Launch
     {
@@ -464,7 +465,7 @@ void CustomTitleBarTest::languageChange()
     });
     if (restarts)
         answerer.answerMessageBox(QMessageBox::Ok);
-    QSignalSpy changed(bar, &CustomTitleBar::languageChanged);
+    QSignalSpy changed(m_bar, &CustomTitleBar::languageChanged);
     QSignalSpy catalogue(LinkManager::instance(), &LinkManager::languageChanged);
 
     QMenu *languages = languageMenu();
@@ -528,13 +529,13 @@ void CustomTitleBarTest::logoFitsTheBar()
     QVERIFY(showBar());
     QPixmap pixmap(source);
     pixmap.fill(Qt::red);
-    bar->setLogo(pixmap);
+    m_bar->setLogo(pixmap);
 
-    auto *logo = bar->findChild<QLabel *>("logoLabel");
+    auto *logo = m_bar->findChild<QLabel *>("logoLabel");
     QVERIFY(logo);
     QCOMPARE(logo->size(), QSize(24, 24));
     const QPixmap shown = logo->pixmap();
-    const qreal ratio = bar->devicePixelRatioF();
+    const qreal ratio = m_bar->devicePixelRatioF();
     QCOMPARE(shown.devicePixelRatio(), ratio);
     QCOMPARE(shown.size(), logical * ratio);
 }
@@ -542,9 +543,9 @@ void CustomTitleBarTest::logoFitsTheBar()
 void CustomTitleBarTest::gradientIsPainted()
 {
     QVERIFY(showBar());
-    QCOMPARE(bar->height(), 40);
+    QCOMPARE(m_bar->height(), 40);
     // Grabbed through the window, as it is shown: the bar paints its own background.
-    const QImage image = host->grab(bar->geometry()).toImage();
+    const QImage image = m_host->grab(m_bar->geometry()).toImage();
     const auto near = [](QColor actual, QColor expected) {
         return qAbs(actual.red() - expected.red()) <= 8 &&
                qAbs(actual.green() - expected.green()) <= 8 &&
@@ -559,7 +560,7 @@ void CustomTitleBarTest::gradientIsPainted()
 void CustomTitleBarTest::minimizeShowsHoverIconUnderTheMouse()
 {
     QVERIFY(showBar());
-    auto *button = bar->findChild<QPushButton *>("minimizeButton");
+    auto *button = m_bar->findChild<QPushButton *>("minimizeButton");
     QVERIFY(button);
 
     const auto distance = [](QColor a, QColor b) {
@@ -580,8 +581,8 @@ void CustomTitleBarTest::minimizeShowsHoverIconUnderTheMouse()
     };
     // The pixel of the button's icon area that differs most from its background.
     const auto drawn = [&] {
-        const QRect area(button->mapTo(host.get(), QPoint(0, 0)), button->size());
-        const QImage image = host->grab(area).toImage();
+        const QRect area(button->mapTo(m_host.get(), QPoint(0, 0)), button->size());
+        const QImage image = m_host->grab(area).toImage();
         const QColor background = image.pixelColor(3, image.height() / 2);
         QColor best = background;
         for (int y = 7; y < 19; ++y) {
@@ -600,7 +601,7 @@ void CustomTitleBarTest::minimizeShowsHoverIconUnderTheMouse()
     };
 
     QVERIFY2(!closerToHover(drawn()), qPrintable(drawn().name()));
-    QTest::mouseMove(host.get(), button->mapTo(host.get(), button->rect().center()));
+    QTest::mouseMove(m_host.get(), button->mapTo(m_host.get(), button->rect().center()));
     QTRY_VERIFY2(closerToHover(drawn()), qPrintable(drawn().name()));
 }
 

@@ -126,15 +126,15 @@ private Q_SLOTS:
 private:
     QString writeFile(const QString &name, const QByteArray &contents);
 
-    QTemporaryDir dir;
-    QString p256File;
-    QByteArray p256PublicPem;
-    QByteArray p256Pem;
+    QTemporaryDir m_dir;
+    QString m_p256File;
+    QByteArray m_p256PublicPem;
+    QByteArray m_p256Pem;
 };
 
 QString DeveloperTokenTest::writeFile(const QString &name, const QByteArray &contents)
 {
-    const QString path = dir.filePath(name);
+    const QString path = m_dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
         return QString();
@@ -143,26 +143,27 @@ QString DeveloperTokenTest::writeFile(const QString &name, const QByteArray &con
 
 void DeveloperTokenTest::initTestCase()
 {
-    QVERIFY(dir.isValid());
+    QVERIFY(m_dir.isValid());
     const PkeyPtr p256(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
     const PkeyPtr p384(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-384"));
     const PkeyPtr rsa(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(1024)));
     QVERIFY(p256 && p384 && rsa);
 
-    p256Pem = toPem(p256.get(), Pem::PrivateKey);
-    p256PublicPem = toPem(p256.get(), Pem::PublicKey);
-    QVERIFY(p256Pem.startsWith("-----BEGIN PRIVATE KEY-----"));
-    p256File = writeFile(QStringLiteral("p256.p8"), p256Pem);
-    QVERIFY(!p256File.isEmpty());
+    m_p256Pem = toPem(p256.get(), Pem::PrivateKey);
+    m_p256PublicPem = toPem(p256.get(), Pem::PublicKey);
+    QVERIFY(m_p256Pem.startsWith("-----BEGIN PRIVATE KEY-----"));
+    m_p256File = writeFile(QStringLiteral("p256.p8"), m_p256Pem);
+    QVERIFY(!m_p256File.isEmpty());
 
     const QByteArray encrypted = toPem(p256.get(), Pem::EncryptedPrivateKey);
     QVERIFY(encrypted.startsWith("-----BEGIN ENCRYPTED PRIVATE KEY-----"));
     QVERIFY(!writeFile(QStringLiteral("encrypted.p8"), encrypted).isEmpty());
-    QVERIFY(!writeFile(QStringLiteral("public.pem"), p256PublicPem).isEmpty());
+    QVERIFY(!writeFile(QStringLiteral("public.pem"), m_p256PublicPem).isEmpty());
     QVERIFY(!writeFile(QStringLiteral("p384.p8"), toPem(p384.get(), Pem::PrivateKey)).isEmpty());
     QVERIFY(!writeFile(QStringLiteral("rsa.p8"), toPem(rsa.get(), Pem::PrivateKey)).isEmpty());
     QVERIFY(!writeFile(QStringLiteral("text.p8"), "not a key\n").isEmpty());
-    QVERIFY(!writeFile(QStringLiteral("truncated.p8"), p256Pem.left(p256Pem.size() / 2)).isEmpty());
+    QVERIFY(
+        !writeFile(QStringLiteral("truncated.p8"), m_p256Pem.left(m_p256Pem.size() / 2)).isEmpty());
 }
 
 void DeveloperTokenTest::configure_data()
@@ -207,9 +208,9 @@ void DeveloperTokenTest::configure()
 
     DeveloperTokenMinter minter;
     QString error;
-    QCOMPARE(minter.configure(dir.filePath(file), keyId, teamId, lifetime, &error), accepted);
+    QCOMPARE(minter.configure(m_dir.filePath(file), keyId, teamId, lifetime, &error), accepted);
     QCOMPARE(error.isEmpty(), accepted);
-    const QList<QByteArray> pemLines = p256Pem.split('\n');
+    const QList<QByteArray> pemLines = m_p256Pem.split('\n');
     QVERIFY(!error.contains(QString::fromLatin1(pemLines.at(1))));
     QString mintError;
     QCOMPARE(minter.mint(kNow, &mintError).isEmpty(), !accepted);
@@ -248,7 +249,7 @@ void DeveloperTokenTest::tokenIsAVerifiableJwt()
 
     DeveloperTokenMinter minter;
     QString error;
-    QVERIFY2(minter.configure(p256File, keyId, teamId, lifetime, &error), qPrintable(error));
+    QVERIFY2(minter.configure(m_p256File, keyId, teamId, lifetime, &error), qPrintable(error));
     const QByteArray token = minter.token(kNow, &error);
     QVERIFY2(!token.isEmpty(), qPrintable(error));
 
@@ -279,7 +280,7 @@ void DeveloperTokenTest::tokenIsAVerifiableJwt()
     const QByteArray signature = fromBase64Url(parts[2], &ok);
     QVERIFY(ok);
     QCOMPARE(signature.size(), 64);
-    const PkeyPtr publicKey = readPublicKey(p256PublicPem);
+    const PkeyPtr publicKey = readPublicKey(m_p256PublicPem);
     QVERIFY(publicKey);
     QVERIFY(verifyEs256(publicKey.get(), parts[0] + '.' + parts[1], signature));
 }
@@ -288,15 +289,15 @@ void DeveloperTokenTest::tamperedTokenFailsVerification()
 {
     DeveloperTokenMinter minter;
     QString error;
-    QVERIFY2(minter.configure(p256File, QStringLiteral("ABC123DEFG"), QStringLiteral("TEAM456XYZ"),
-                              3600, &error),
+    QVERIFY2(minter.configure(m_p256File, QStringLiteral("ABC123DEFG"),
+                              QStringLiteral("TEAM456XYZ"), 3600, &error),
              qPrintable(error));
     const QList<QByteArray> parts = minter.mint(kNow).split('.');
     QCOMPARE(parts.size(), 3);
     bool ok = false;
     const QByteArray signature = fromBase64Url(parts[2], &ok);
     QVERIFY(ok);
-    const PkeyPtr publicKey = readPublicKey(p256PublicPem);
+    const PkeyPtr publicKey = readPublicKey(m_p256PublicPem);
     QVERIFY(publicKey);
     QVERIFY(verifyEs256(publicKey.get(), parts[0] + '.' + parts[1], signature));
 
@@ -317,10 +318,10 @@ void DeveloperTokenTest::shortCoordinatesArePadded()
 {
     DeveloperTokenMinter minter;
     QString error;
-    QVERIFY2(minter.configure(p256File, QStringLiteral("ABC123DEFG"), QStringLiteral("TEAM456XYZ"),
-                              3600, &error),
+    QVERIFY2(minter.configure(m_p256File, QStringLiteral("ABC123DEFG"),
+                              QStringLiteral("TEAM456XYZ"), 3600, &error),
              qPrintable(error));
-    const PkeyPtr publicKey = readPublicKey(p256PublicPem);
+    const PkeyPtr publicKey = readPublicKey(m_p256PublicPem);
     QVERIFY(publicKey);
 
     // R or S starts with a zero byte in about one signature of 128; mint until a few did.
@@ -363,8 +364,8 @@ void DeveloperTokenTest::tokenIsKeptForHalfItsLifetime()
 
     DeveloperTokenMinter minter;
     QString error;
-    QVERIFY2(minter.configure(p256File, QStringLiteral("ABC123DEFG"), QStringLiteral("TEAM456XYZ"),
-                              lifetime, &error),
+    QVERIFY2(minter.configure(m_p256File, QStringLiteral("ABC123DEFG"),
+                              QStringLiteral("TEAM456XYZ"), lifetime, &error),
              qPrintable(error));
     const QByteArray first = minter.token(kNow);
     QVERIFY(!first.isEmpty());
@@ -385,8 +386,8 @@ void DeveloperTokenTest::concurrentCallersShareOneToken()
 {
     DeveloperTokenMinter minter;
     QString error;
-    QVERIFY2(minter.configure(p256File, QStringLiteral("ABC123DEFG"), QStringLiteral("TEAM456XYZ"),
-                              3600, &error),
+    QVERIFY2(minter.configure(m_p256File, QStringLiteral("ABC123DEFG"),
+                              QStringLiteral("TEAM456XYZ"), 3600, &error),
              qPrintable(error));
 
     constexpr int kThreads = 8;

@@ -63,24 +63,24 @@ private:
     // Restarts after 10, 20, 40 ms instead of 1, 2, 4 s.
     static constexpr ProcessRunner::Timing kShortRetries{10};
 
-    QTemporaryDir scratch;
-    QString audio;
-    QString output;
+    QTemporaryDir m_scratch;
+    QString m_audio;
+    QString m_output;
 };
 
 void DownloadQueueTest::initTestCase()
 {
-    audio = scratch.filePath(QStringLiteral("tone.mp3"));
-    QVERIFY(StandInTools::makeAudio(audio, 0.5));
+    m_audio = m_scratch.filePath(QStringLiteral("tone.mp3"));
+    QVERIFY(StandInTools::makeAudio(m_audio, 0.5));
     QVERIFY(StandInTools::installYtDlp());
     QVERIFY(StandInTools::installFfmpeg());
-    qputenv("STANDIN_AUDIO", audio.toUtf8());
+    qputenv("STANDIN_AUDIO", m_audio.toUtf8());
 }
 
 void DownloadQueueTest::init()
 {
     static int run = 0;
-    output = scratch.filePath(QStringLiteral("out%1").arg(++run));
+    m_output = m_scratch.filePath(QStringLiteral("out%1").arg(++run));
     qputenv("STANDIN_DELAY", "0.1");
     qunsetenv("STANDIN_MODE");
     qunsetenv("STANDIN_GATE");
@@ -117,7 +117,7 @@ void DownloadQueueTest::limitAndOrder()
     QFETCH(int, limit);
     DownloadQueue queue(kShortRetries, TranscodeWorker::Limits());
     queue.setLimit(limit);
-    queue.setFolderSource([this] { return output; });
+    queue.setFolderSource([this] { return m_output; });
     QList<int> started;
     int most = 0;
     connect(&queue, &DownloadQueue::trackStarted, this, [&](int index) {
@@ -139,7 +139,7 @@ void DownloadQueueTest::limitAndOrder()
     QCOMPARE(summary.total, 7);
     QCOMPARE(summary.converted, 7);
     QCOMPARE(summary.failed, 0);
-    QCOMPARE(QDir(output).entryList(QDir::Files).size(), 7);
+    QCOMPARE(QDir(m_output).entryList(QDir::Files).size(), 7);
     QVERIFY(!queue.isRunning());
 }
 
@@ -166,9 +166,9 @@ void DownloadQueueTest::outcomes()
     QFETCH(int, outcome);
     QFETCH(QString, reason);
     qputenv("STANDIN_MODE", mode);
-    QString folder = output;
+    QString folder = m_output;
     if (outcome == int(Outcome::FolderNotWritable)) {
-        QFile blocker(scratch.filePath(QStringLiteral("a file")));
+        QFile blocker(m_scratch.filePath(QStringLiteral("a file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         folder = blocker.fileName() + QStringLiteral("/music");
     }
@@ -193,7 +193,7 @@ void DownloadQueueTest::outcomes()
 void DownloadQueueTest::everyStartFailingRunsThroughWithoutNesting()
 {
     // Each start fails inside start() itself; nested, so many would overflow the stack.
-    QFile blocker(scratch.filePath(QStringLiteral("blocker")));
+    QFile blocker(m_scratch.filePath(QStringLiteral("blocker")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     const QString folder = blocker.fileName() + QStringLiteral("/music");
     DownloadQueue queue(kShortRetries, TranscodeWorker::Limits());
@@ -214,9 +214,9 @@ void DownloadQueueTest::everyStartFailingRunsThroughWithoutNesting()
 void DownloadQueueTest::newBatchEndsTheRunningOne()
 {
     // The first batch's tracks wait at a gate that never opens.
-    qputenv("STANDIN_GATE", scratch.filePath(QStringLiteral("never")).toUtf8());
+    qputenv("STANDIN_GATE", m_scratch.filePath(QStringLiteral("never")).toUtf8());
     DownloadQueue queue(kShortRetries, TranscodeWorker::Limits());
-    queue.setFolderSource([this] { return output; });
+    queue.setFolderSource([this] { return m_output; });
     QList<QString> finishedTitles;
     connect(&queue, &DownloadQueue::trackFinished, this,
             [&](int index) { finishedTitles << queue.track(index).title; });
@@ -236,10 +236,10 @@ void DownloadQueueTest::newBatchEndsTheRunningOne()
     QCOMPARE(summary.total, 2);
     QCOMPARE(summary.converted, 2);
     QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses::descendants("yt-dlp").size(), 0, 30000);
-    QCOMPARE(QDir(output).entryList(QDir::Files), QStringList({"New 1.mp3", "New 2.mp3"}));
+    QCOMPARE(QDir(m_output).entryList(QDir::Files), QStringList({"New 1.mp3", "New 2.mp3"}));
 
     // Cancelling reports nothing either.
-    qputenv("STANDIN_GATE", scratch.filePath(QStringLiteral("never")).toUtf8());
+    qputenv("STANDIN_GATE", m_scratch.filePath(QStringLiteral("never")).toUtf8());
     queue.start(tracks({QStringLiteral("Late")}), QStringLiteral("mp3"), QStringLiteral("0"));
     QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses::descendants("yt-dlp").size(), 1, 30000);
     queue.cancelAll();
@@ -252,28 +252,28 @@ void DownloadQueueTest::newBatchEndsTheRunningOne()
 
 void DownloadQueueTest::batchStartClearsWhatACrashLeft()
 {
-    QVERIFY(QDir().mkpath(output));
+    QVERIFY(QDir().mkpath(m_output));
     // An instance that holds a work folder here and is killed, as a crash would end it.
     QProcess crashed;
-    crashed.start(QStringLiteral(SONORIFT_APP_STANDIN), {QStringLiteral("workfolder"), output});
+    crashed.start(QStringLiteral(SONORIFT_APP_STANDIN), {QStringLiteral("workfolder"), m_output});
     QVERIFY(crashed.waitForStarted(60000));
     QTRY_VERIFY_WITH_TIMEOUT(crashed.canReadLine(), 60000);
     const QString left = QString::fromUtf8(crashed.readLine().trimmed());
-    QVERIFY(QFile::copy(audio, QDir(left).filePath(QStringLiteral("half.webm.part"))));
+    QVERIFY(QFile::copy(m_audio, QDir(left).filePath(QStringLiteral("half.webm.part"))));
     crashed.kill();
     QVERIFY(crashed.waitForFinished(60000));
     // One a running instance (this one) still uses.
-    const std::unique_ptr<WorkFolder> inUse = WorkFolder::create(output);
+    const std::unique_ptr<WorkFolder> inUse = WorkFolder::create(m_output);
     QVERIFY(inUse->isValid());
 
     DownloadQueue queue(kShortRetries, TranscodeWorker::Limits());
-    queue.setFolderSource([this] { return output; });
+    queue.setFolderSource([this] { return m_output; });
     QSignalSpy ended(&queue, &DownloadQueue::batchFinished);
     queue.start(tracks({QStringLiteral("Solo")}), QStringLiteral("mp3"), QStringLiteral("0"));
     QVERIFY(!QFileInfo::exists(left));
     QVERIFY(QFileInfo(inUse->path()).isDir());
     QVERIFY(ended.wait(120000));
-    QVERIFY(QFileInfo::exists(QDir(output).filePath(QStringLiteral("Solo.mp3"))));
+    QVERIFY(QFileInfo::exists(QDir(m_output).filePath(QStringLiteral("Solo.mp3"))));
 }
 
 SONORIFT_TEST_GUILESS_MAIN(DownloadQueueTest)

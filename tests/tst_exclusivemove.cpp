@@ -102,21 +102,21 @@ private:
     // Whether a row needs symbolic links where QFile::link makes none.
     static bool lacksLinks(const QStringList &kinds);
 
-    std::unique_ptr<QTemporaryDir> scratch;
-    std::unique_ptr<QTemporaryDir> elsewhere; // on another file system, when there is one
-    QString folder;
-    QString outside;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<QTemporaryDir> m_elsewhere; // on another file system, when there is one
+    QString m_folder;
+    QString m_outside;
 };
 
 void ExclusiveMoveTest::init()
 {
-    scratch = std::make_unique<QTemporaryDir>();
-    QVERIFY(scratch->isValid());
-    folder = scratch->filePath(QStringLiteral("out"));
-    outside = scratch->filePath(QStringLiteral("outside"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QDir().mkpath(outside));
-    elsewhere.reset();
+    m_scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_scratch->isValid());
+    m_folder = m_scratch->filePath(QStringLiteral("out"));
+    m_outside = m_scratch->filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(m_folder));
+    QVERIFY(QDir().mkpath(m_outside));
+    m_elsewhere.reset();
 }
 
 void ExclusiveMoveTest::plant(const QString &kind, const QString &path)
@@ -127,9 +127,9 @@ void ExclusiveMoveTest::plant(const QString &kind, const QString &path)
         QVERIFY(QDir().mkpath(path));
     } else {
 #ifndef Q_OS_WIN
-        const QString pointee = QDir(outside).filePath(kind == QLatin1String("outside link")
-                                                           ? QStringLiteral("precious.mp3")
-                                                           : QStringLiteral("planted.mp3"));
+        const QString pointee = QDir(m_outside).filePath(kind == QLatin1String("outside link")
+                                                             ? QStringLiteral("precious.mp3")
+                                                             : QStringLiteral("planted.mp3"));
         if (kind == QLatin1String("outside link"))
             QVERIFY(writeFile(pointee, "a file outside the folder"));
         QVERIFY(QFile::link(pointee, path));
@@ -179,14 +179,14 @@ void ExclusiveMoveTest::move()
     if (lacksLinks({atTarget}))
         QSKIP("QFile::link makes shortcuts on Windows, not symbolic links");
 
-    QString sourceFolder = scratch->filePath(QStringLiteral("work"));
+    QString sourceFolder = m_scratch->filePath(QStringLiteral("work"));
     if (acrossFileSystems) {
-        const QString other = otherFileSystem(scratch->path());
+        const QString other = otherFileSystem(m_scratch->path());
         if (other.isEmpty())
             QSKIP("no second file system to move from");
-        elsewhere = std::make_unique<QTemporaryDir>(other + QStringLiteral("/sonorift-XXXXXX"));
-        QVERIFY(elsewhere->isValid());
-        sourceFolder = elsewhere->path();
+        m_elsewhere = std::make_unique<QTemporaryDir>(other + QStringLiteral("/sonorift-XXXXXX"));
+        QVERIFY(m_elsewhere->isValid());
+        sourceFolder = m_elsewhere->path();
     }
     QVERIFY(QDir().mkpath(sourceFolder));
     const QString source = QDir(sourceFolder).filePath(QStringLiteral("Song_temp.mp3"));
@@ -196,24 +196,24 @@ void ExclusiveMoveTest::move()
     QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                               QFile::ReadOther));
 #endif
-    QString target = QDir(folder).filePath(QStringLiteral("Song.mp3"));
+    QString target = QDir(m_folder).filePath(QStringLiteral("Song.mp3"));
     if (atTarget == QLatin1String("missing folder"))
-        target = QDir(folder).filePath(QStringLiteral("missing/Song.mp3"));
+        target = QDir(m_folder).filePath(QStringLiteral("missing/Song.mp3"));
     else if (!atTarget.isEmpty())
         plant(atTarget, target);
     if (QTest::currentTestFailed())
         return;
-    const QMap<QString, QString> before = snapshot(folder);
-    const QMap<QString, QString> outsideBefore = snapshot(outside);
+    const QMap<QString, QString> before = snapshot(m_folder);
+    const QMap<QString, QString> outsideBefore = snapshot(m_outside);
 
     QCOMPARE(ExclusiveMove::move(source, target), expected);
 
-    QCOMPARE(snapshot(outside), outsideBefore); // nothing written or removed through a link
+    QCOMPARE(snapshot(m_outside), outsideBefore); // nothing written or removed through a link
     if (expected == Result::Moved) {
         QVERIFY(!QFileInfo::exists(source));
         QVERIFY(!QFileInfo(target).isSymLink());
         QCOMPARE(bytesOf(target), track);
-        QMap<QString, QString> after = snapshot(folder);
+        QMap<QString, QString> after = snapshot(m_folder);
         after.remove(QStringLiteral("Song.mp3"));
         QCOMPARE(after, before);
 #ifndef Q_OS_WIN
@@ -223,7 +223,7 @@ void ExclusiveMoveTest::move()
     } else {
         // Both stay as they were: the source whole where it was, the name's owner untouched.
         QCOMPARE(bytesOf(source), track);
-        QCOMPARE(snapshot(folder), before);
+        QCOMPARE(snapshot(m_folder), before);
     }
     QCOMPARE(QDir(sourceFolder).entryList(QDir::Files | QDir::Hidden),
              expected == Result::Moved ? QStringList() : QStringList{"Song_temp.mp3"});
@@ -262,39 +262,39 @@ void ExclusiveMoveTest::toFreeName()
         QSKIP("QFile::link makes shortcuts on Windows, not symbolic links");
     for (const QString &entry : std::as_const(planted))
         plant(entry.section(QLatin1Char(':'), 0, 0),
-              QDir(folder).filePath(entry.section(QLatin1Char(':'), 1)));
+              QDir(m_folder).filePath(entry.section(QLatin1Char(':'), 1)));
     if (QTest::currentTestFailed())
         return;
-    const QString source = scratch->filePath(QStringLiteral("download.mp3"));
+    const QString source = m_scratch->filePath(QStringLiteral("download.mp3"));
     QVERIFY(writeFile(source, "the new track"));
-    const QMap<QString, QString> before = snapshot(folder);
-    const QMap<QString, QString> outsideBefore = snapshot(outside);
+    const QMap<QString, QString> before = snapshot(m_folder);
+    const QMap<QString, QString> outsideBefore = snapshot(m_outside);
 
-    QCOMPARE(ExclusiveMove::toFreeName(source, QDir(folder).filePath(first)),
-             QDir(folder).filePath(expected));
+    QCOMPARE(ExclusiveMove::toFreeName(source, QDir(m_folder).filePath(first)),
+             QDir(m_folder).filePath(expected));
 
     QVERIFY(!QFileInfo::exists(source));
-    QCOMPARE(bytesOf(QDir(folder).filePath(expected)), QByteArray("the new track"));
-    QMap<QString, QString> after = snapshot(folder);
+    QCOMPARE(bytesOf(QDir(m_folder).filePath(expected)), QByteArray("the new track"));
+    QMap<QString, QString> after = snapshot(m_folder);
     after.remove(expected);
     QCOMPARE(after, before);
-    QCOMPARE(snapshot(outside), outsideBefore);
+    QCOMPARE(snapshot(m_outside), outsideBefore);
 }
 
 void ExclusiveMoveTest::everyNameTaken()
 {
-    QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("Song.mp3")), "0"));
+    QVERIFY(writeFile(QDir(m_folder).filePath(QStringLiteral("Song.mp3")), "0"));
     for (int n = 1; n <= 999; ++n)
-        QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("Song (%1).mp3").arg(n)),
+        QVERIFY(writeFile(QDir(m_folder).filePath(QStringLiteral("Song (%1).mp3").arg(n)),
                           QByteArray::number(n)));
-    const QString source = scratch->filePath(QStringLiteral("download.mp3"));
+    const QString source = m_scratch->filePath(QStringLiteral("download.mp3"));
     QVERIFY(writeFile(source, "the new track"));
-    QCOMPARE(ExclusiveMove::toFreeName(source, QDir(folder).filePath(QStringLiteral("Song.mp3"))),
+    QCOMPARE(ExclusiveMove::toFreeName(source, QDir(m_folder).filePath(QStringLiteral("Song.mp3"))),
              QString());
     QCOMPARE(bytesOf(source), QByteArray("the new track"));
-    QCOMPARE(bytesOf(QDir(folder).filePath(QStringLiteral("Song.mp3"))), QByteArray("0"));
-    QCOMPARE(bytesOf(QDir(folder).filePath(QStringLiteral("Song (999).mp3"))), QByteArray("999"));
-    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1000);
+    QCOMPARE(bytesOf(QDir(m_folder).filePath(QStringLiteral("Song.mp3"))), QByteArray("0"));
+    QCOMPARE(bytesOf(QDir(m_folder).filePath(QStringLiteral("Song (999).mp3"))), QByteArray("999"));
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 1000);
 }
 
 // Twelve threads move twelve different files to one name at the same moment, a few rounds
@@ -303,12 +303,12 @@ void ExclusiveMoveTest::simultaneousMovesGetNamesOfTheirOwn()
 {
     constexpr int kMovers = 12;
     for (int round = 0; round < 20; ++round) {
-        const QString roundFolder = QDir(folder).filePath(QString::number(round));
+        const QString roundFolder = QDir(m_folder).filePath(QString::number(round));
         QVERIFY(QDir().mkpath(roundFolder));
         QList<QByteArray> contents;
         QStringList sources;
         for (int i = 0; i < kMovers; ++i) {
-            sources << scratch->filePath(QStringLiteral("track-%1-%2").arg(round).arg(i));
+            sources << m_scratch->filePath(QStringLiteral("track-%1-%2").arg(round).arg(i));
             contents << QByteArray(1000 + i, char('a' + i));
             QVERIFY(writeFile(sources.last(), contents.last()));
         }

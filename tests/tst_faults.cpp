@@ -90,21 +90,21 @@ private:
     // Where the single job of the batch ended, checked against its row while it stays.
     QString endedStatus() const;
 
-    QTemporaryDir scratch;
-    QString audio;
-    QString output;
-    QString logPath;
-    QString mounted;
-    QStringList outcomes;
-    TestHttpServer *server = nullptr;
-    std::unique_ptr<MainWindow> window;
+    QTemporaryDir m_scratch;
+    QString m_audio;
+    QString m_output;
+    QString m_logPath;
+    QString m_mounted;
+    QStringList m_outcomes;
+    TestHttpServer *m_server = nullptr;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 void FaultsTest::initTestCase()
 {
-    QVERIFY(scratch.isValid());
-    audio = scratch.filePath("tone.mp3");
-    QVERIFY(MediaProbe::makeTone(audio, 1.0));
+    QVERIFY(m_scratch.isValid());
+    m_audio = m_scratch.filePath("tone.mp3");
+    QVERIFY(MediaProbe::makeTone(m_audio, 1.0));
     QVERIFY(StandInTools::installYtDlp());
 }
 
@@ -112,68 +112,69 @@ void FaultsTest::init()
 {
     static int run = 0;
     ++run;
-    output = scratch.filePath(QStringLiteral("out%1").arg(run));
-    logPath = scratch.filePath(QStringLiteral("runs%1.log").arg(run));
-    qputenv("STANDIN_AUDIO", audio.toUtf8());
-    qputenv("STANDIN_LOG", logPath.toUtf8());
+    m_output = m_scratch.filePath(QStringLiteral("out%1").arg(run));
+    m_logPath = m_scratch.filePath(QStringLiteral("runs%1.log").arg(run));
+    qputenv("STANDIN_AUDIO", m_audio.toUtf8());
+    qputenv("STANDIN_LOG", m_logPath.toUtf8());
     qputenv("STANDIN_DELAY", "0.1");
     qunsetenv("STANDIN_MODE");
     qunsetenv("STANDIN_MODE_FILE");
     qunsetenv("STANDIN_PIDFILE");
-    outcomes.clear();
+    m_outcomes.clear();
 
-    server = new TestHttpServer(this);
-    QVERIFY(server->listen());
-    server->setRoute("/api/apple_token.php", Response::json("{\"token\": \"faults-token\"}"));
-    server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(3)));
-    server->setRoute("/v1/catalog/us/songs/200", Response::json(kSongAnswer));
-    qputenv("SONORIFT_TOKEN_ENDPOINT_URL", server->url("/api/apple_token.php").toString().toUtf8());
-    qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
+    m_server = new TestHttpServer(this);
+    QVERIFY(m_server->listen());
+    m_server->setRoute("/api/apple_token.php", Response::json("{\"token\": \"faults-token\"}"));
+    m_server->setRoute("/v1/catalog/us/albums/100", Response::json(albumAnswer(3)));
+    m_server->setRoute("/v1/catalog/us/songs/200", Response::json(kSongAnswer));
+    qputenv("SONORIFT_TOKEN_ENDPOINT_URL",
+            m_server->url("/api/apple_token.php").toString().toUtf8());
+    qputenv("SONORIFT_API_ORIGIN", m_server->url(QString()).toString().toUtf8());
 
     // Restarts after 20, 40, 80 ms instead of 1, 2, 4 s.
     MainWindowTimings timings;
     timings.downloads.retryBaseDelayMs = 20;
-    window = std::make_unique<MainWindow>(timings);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(!window->catalogToken().isEmpty(), 20000);
+    m_window = std::make_unique<MainWindow>(timings);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->catalogToken().isEmpty(), 20000);
     // The window asks the installed yt-dlp its version at start; once that has ended, every
     // yt-dlp process is a download.
     QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants("yt-dlp").isEmpty(), 30000);
-    window->form()->editSavePath->setText(output);
+    m_window->form()->editSavePath->setText(m_output);
     // How each job of the batch ended, as the queue tells it (its row goes with the batch).
-    connect(window->downloadQueue(), &DownloadQueue::trackFinished, this,
+    connect(m_window->downloadQueue(), &DownloadQueue::trackFinished, this,
             [this](int, ProcessRunner::Outcome outcome, const QString &reason) {
-                outcomes << (ProcessRunner::succeeded(outcome)
-                                 ? QStringLiteral("Download completed")
-                                 : reason);
+                m_outcomes << (ProcessRunner::succeeded(outcome)
+                                   ? QStringLiteral("Download completed")
+                                   : reason);
             });
 }
 
 void FaultsTest::cleanup()
 {
-    window.reset();
-    delete server;
-    server = nullptr;
+    m_window.reset();
+    delete m_server;
+    m_server = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants().isEmpty(), 30000);
-    if (!mounted.isEmpty()) {
-        QCOMPARE(QProcess::execute("umount", {mounted}), 0);
-        mounted.clear();
+    if (!m_mounted.isEmpty()) {
+        QCOMPARE(QProcess::execute("umount", {m_mounted}), 0);
+        m_mounted.clear();
     }
 }
 
 void FaultsTest::startBatch(const QString &links)
 {
-    window->form()->editLinkInput->setPlainText(links);
+    m_window->form()->editLinkInput->setPlainText(links);
     ModalAnswerer answerer;
     answerer.acceptDialog(); // the format dialog: MP3, best quality
-    window->onStartDownloadClicked();
+    m_window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
 }
 
 int FaultsTest::runCount() const
 {
-    QFile log(logPath);
+    QFile log(m_logPath);
     if (!log.open(QIODevice::ReadOnly))
         return 0;
     int runs = 0;
@@ -195,12 +196,12 @@ void FaultsTest::verifyOutputClean(const QString &folder) const
 
 QString FaultsTest::endedStatus() const
 {
-    if (outcomes.size() != 1)
-        return QStringLiteral("outcomes: ") + outcomes.join(QStringLiteral(" | "));
-    const QList<TrackItemWidget *> rows = window->convertingRows();
-    if (!rows.isEmpty() && rows.first()->status() != outcomes.first())
+    if (m_outcomes.size() != 1)
+        return QStringLiteral("outcomes: ") + m_outcomes.join(QStringLiteral(" | "));
+    const QList<TrackItemWidget *> rows = m_window->convertingRows();
+    if (!rows.isEmpty() && rows.first()->status() != m_outcomes.first())
         return QStringLiteral("row shows: ") + rows.first()->status();
-    return outcomes.first();
+    return m_outcomes.first();
 }
 
 void FaultsTest::outputFolderFaults_data()
@@ -227,22 +228,22 @@ void FaultsTest::outputFolderFaults()
     QFETCH(QString, fault);
     QFETCH(QString, expected);
     if (fault == "file") {
-        QVERIFY(writeFile(scratch.filePath("afile"), "not a folder"));
-        output = scratch.filePath("afile/out");
+        QVERIFY(writeFile(m_scratch.filePath("afile"), "not a folder"));
+        m_output = m_scratch.filePath("afile/out");
     } else if (fault == "removed") {
         qputenv("STANDIN_DELAY", "3");
     } else if (fault == "full") {
         if (geteuid() != 0)
             QSKIP("mounting a small file system needs root");
-        const QString point = scratch.filePath("smallfs");
+        const QString point = m_scratch.filePath("smallfs");
         QVERIFY(QDir().mkpath(point));
         QProcess mount;
         mount.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", point});
         if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
             QSKIP("mount -t tmpfs is not allowed here");
-        mounted = point;
-        output = QDir(point).filePath("out");
-        QVERIFY(QDir().mkpath(output));
+        m_mounted = point;
+        m_output = QDir(point).filePath("out");
+        QVERIFY(QDir().mkpath(m_output));
         QFile filler(QDir(point).filePath("filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'x');
@@ -250,34 +251,34 @@ void FaultsTest::outputFolderFaults()
         }
         filler.close();
     }
-    const QString outside = output + "-outside";
-    const QString planted = QDir(output).filePath("Solo.mp3");
+    const QString outside = m_output + "-outside";
+    const QString planted = QDir(m_output).filePath("Solo.mp3");
     const QString pointee =
         QDir(outside).filePath(fault == "outside link" ? "precious.mp3" : "planted.mp3");
     if (fault.endsWith(" link")) {
-        QVERIFY(QDir().mkpath(output));
+        QVERIFY(QDir().mkpath(m_output));
         QVERIFY(QDir().mkpath(outside));
         if (fault == "outside link")
             QVERIFY(writeFile(pointee, "a file outside the output folder"));
         QVERIFY(QFile::link(pointee, planted));
     }
-    window->form()->editSavePath->setText(output);
+    m_window->form()->editSavePath->setText(m_output);
 
     startBatch(kSong);
     if (fault == "removed") {
         // The run is logged before the stand-in pauses, so the folder goes mid-run.
         QTRY_COMPARE_WITH_TIMEOUT(runCount(), 1, 30000);
-        QVERIFY(QDir(output).removeRecursively());
+        QVERIFY(QDir(m_output).removeRecursively());
         qputenv("STANDIN_DELAY", "0");
     }
-    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->activeDownloadCount(), 0, 60000);
     const QString status = endedStatus();
     QVERIFY2(!status.isEmpty() && status != "Downloading..." &&
                  status != "Processing metadata..." && status != "Waiting to download...",
              qPrintable(status));
     QVERIFY2(status.startsWith(expected), qPrintable(status));
     qInfo().noquote() << fault << "ended in:" << status;
-    verifyOutputClean(output);
+    verifyOutputClean(m_output);
     if (fault.endsWith(" link")) {
         QVERIFY(QFileInfo(planted).isSymLink());
         QCOMPARE(QFileInfo(planted).symLinkTarget(), pointee);
@@ -288,11 +289,11 @@ void FaultsTest::outputFolderFaults()
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("a file outside the output folder"));
         }
-        QStringList files = QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                   QDir::NoDotAndDotDot);
+        QStringList files = QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
         files.sort();
         QCOMPARE(files, QStringList({"Solo (1).mp3", "Solo.mp3"}));
-        QVERIFY(MediaProbe(QDir(output).filePath("Solo (1).mp3")).isValid());
+        QVERIFY(MediaProbe(QDir(m_output).filePath("Solo (1).mp3")).isValid());
     }
 }
 
@@ -319,7 +320,7 @@ void FaultsTest::ffmpegKilled_data()
 void FaultsTest::ffmpegKilled()
 {
     QFETCH(int, signal);
-    const QString longAudio = output + ".wav";
+    const QString longAudio = m_output + ".wav";
     QVERIFY(MediaProbe::writeSilentWav(longAudio, 3600)); // an hour: ffmpeg runs for seconds
     qputenv("STANDIN_AUDIO", longAudio.toUtf8());
     qputenv("STANDIN_MODE", "audio");
@@ -330,14 +331,14 @@ void FaultsTest::ffmpegKilled()
         !(ffmpeg.isEmpty() && (ffmpeg = ChildProcesses::descendants("ffmpeg")).isEmpty()), 60000);
     QCOMPARE(::kill(ffmpeg.first(), signal), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->activeDownloadCount(), 0, 60000);
     QCOMPARE(endedStatus(), QStringLiteral("Download completed"));
     QCOMPARE(runCount(), 1);
-    const QStringList files = QDir(output).entryList(QDir::Files | QDir::Hidden);
+    const QStringList files = QDir(m_output).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(files, QStringList{"Solo.wav"}); // in the container it was downloaded in
-    QFile delivered(QDir(output).filePath(files.first()));
+    QFile delivered(QDir(m_output).filePath(files.first()));
     QCOMPARE(delivered.size(), QFileInfo(longAudio).size()); // the download itself, whole
-    verifyOutputClean(output);
+    verifyOutputClean(m_output);
 }
 
 void FaultsTest::toolKilled()
@@ -346,8 +347,8 @@ void FaultsTest::toolKilled()
     QFETCH(int, signal);
     QFETCH(QString, expected);
     QFETCH(int, runs);
-    const QString modeFile = output + ".mode";
-    const QString pidFile = output + ".pids";
+    const QString modeFile = m_output + ".mode";
+    const QString pidFile = m_output + ".pids";
     QVERIFY(writeFile(modeFile, "hang-with-child"));
     qputenv("STANDIN_MODE_FILE", modeFile.toUtf8());
     qputenv("STANDIN_PIDFILE", pidFile.toUtf8());
@@ -366,12 +367,12 @@ void FaultsTest::toolKilled()
     QVERIFY(writeFile(modeFile, "audio")); // what a restart will do
     QCOMPARE(::kill(pids.at(killChild ? 1 : 0).toInt(), signal), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(window->activeDownloadCount(), 0, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->activeDownloadCount(), 0, 60000);
     QCOMPARE(endedStatus(), expected);
     QCOMPARE(runCount(), runs);
     if (expected == "Download completed")
-        QVERIFY(MediaProbe(QDir(output).filePath("Solo.mp3")).isValid());
-    verifyOutputClean(output);
+        QVERIFY(MediaProbe(QDir(m_output).filePath("Solo.mp3")).isValid());
+    verifyOutputClean(m_output);
 }
 
 void FaultsTest::catalogueDrops_data()
@@ -391,18 +392,18 @@ void FaultsTest::catalogueDrops()
     QFETCH(int, delayMs);
     Response dropped = Response::withMode(Response::Mode::Close);
     dropped.delayMs = delayMs;
-    server->setRoute(route, dropped);
+    m_server->setRoute(route, dropped);
 
-    window->form()->editLinkInput->setPlainText(link);
+    m_window->form()->editLinkInput->setPlainText(link);
     ModalAnswerer answerer;
     answerer.acceptDialog();
     answerer.answerMessageBox(QMessageBox::Ok);
-    window->onStartDownloadClicked();
+    m_window->onStartDownloadClicked();
     QVERIFY(answerer.allAnswered());
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("解析失败"));
-    QVERIFY(server->requestCount(route) >= 1);
-    QCOMPARE(window->form()->stackedWidget->currentWidget(), window->form()->homepage);
-    QCOMPARE(window->activeDownloadCount(), 0);
+    QVERIFY(m_server->requestCount(route) >= 1);
+    QCOMPARE(m_window->form()->stackedWidget->currentWidget(), m_window->form()->homepage);
+    QCOMPARE(m_window->activeDownloadCount(), 0);
     QCOMPARE(runCount(), 0);
 }
 
@@ -421,16 +422,16 @@ void FaultsTest::windowClosed()
         // Closed by the server before it answers the album, while the catalogue client
         // waits for it.
         bool closed = false;
-        server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
-            if (!closed && window->isParsing())
-                closed = window->close();
+        m_server->setHandler("/v1/catalog/us/albums/100", [&](const TestHttpServer::Request &) {
+            if (!closed && m_window->isParsing())
+                closed = m_window->close();
             return Response::json(albumAnswer(3));
         });
         startBatch(kAlbum);
         QVERIFY(closed);
-        QVERIFY(!window->isVisible());
-        QCOMPARE(window->activeDownloadCount(), 0);
-        QCOMPARE(window->waitingCount(), 0);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_window->activeDownloadCount(), 0);
+        QCOMPARE(m_window->waitingCount(), 0);
         QCOMPARE(runCount(), 0);
         QCOMPARE(ChildProcesses::descendants("yt-dlp"), QList<qint64>());
     } else {
@@ -441,7 +442,7 @@ void FaultsTest::windowClosed()
         } else {
             // Long enough that ffmpeg is still converting when the window closes; written
             // directly, as encoding it with ffmpeg takes long on a busy machine.
-            const QString longAudio = scratch.filePath("long.wav");
+            const QString longAudio = m_scratch.filePath("long.wav");
             if (!QFileInfo::exists(longAudio))
                 QVERIFY(MediaProbe::writeSilentWav(longAudio, 3600));
             qputenv("STANDIN_AUDIO", longAudio.toUtf8());
@@ -451,14 +452,14 @@ void FaultsTest::windowClosed()
         }
         ModalAnswerer answerer;
         answerer.answerMessageBox(QMessageBox::Yes);
-        QVERIFY(window->close());
+        QVERIFY(m_window->close());
         QVERIFY(answerer.allAnswered());
         QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Downloads in Progress"));
     }
-    window.reset();
+    m_window.reset();
     QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::descendants().isEmpty(), 30000);
-    verifyOutputClean(output);
-    QCOMPARE(QDir(output).entryList(QDir::Files), QStringList());
+    verifyOutputClean(m_output);
+    QCOMPARE(QDir(m_output).entryList(QDir::Files), QStringList());
 }
 
 SONORIFT_TEST_MAIN(FaultsTest)

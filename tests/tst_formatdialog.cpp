@@ -47,7 +47,7 @@ class FormatDialogTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void userClicks_data();
     void userClicks();
     void qualityItems_data();

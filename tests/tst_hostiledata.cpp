@@ -101,8 +101,8 @@ private:
     std::unique_ptr<TranscodeWorker> workerFor(const QString &title, const QString &coverUrl,
                                                const TranscodeWorker::Limits &limits = {});
 
-    std::unique_ptr<QTemporaryDir> scratch;
-    QString tone;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    QString m_tone;
 };
 
 void HostileDataTest::initTestCase()
@@ -113,28 +113,28 @@ void HostileDataTest::initTestCase()
     QCOMPARE(QDir::tempPath(), tmp);
     QVERIFY2(!QStandardPaths::findExecutable("ffmpeg").isEmpty(), "ffmpeg is required");
     // The tone lives outside the temp folder, so that folder holds only what a run leaves.
-    tone = QString::fromUtf8(TestEnvironment::home()) + "/tone.wav";
-    QVERIFY(MediaProbe::makeTone(tone, 0.5));
+    m_tone = QString::fromUtf8(TestEnvironment::home()) + "/tone.wav";
+    QVERIFY(MediaProbe::makeTone(m_tone, 0.5));
 }
 
 void HostileDataTest::cleanup()
 {
     qInstallMessageHandler(nullptr);
-    scratch.reset();
+    m_scratch.reset();
 }
 
 std::unique_ptr<TranscodeWorker> HostileDataTest::workerFor(const QString &title,
                                                             const QString &coverUrl,
                                                             const TranscodeWorker::Limits &limits)
 {
-    scratch =
+    m_scratch =
         std::make_unique<QTemporaryDir>(QString::fromUtf8(TestEnvironment::home()) + "/run-XXXXXX");
-    if (!scratch->isValid() || !QDir().mkpath(scratch->filePath("work")) ||
-        !QDir().mkpath(scratch->filePath("out")) ||
-        !QFile::copy(tone, scratch->filePath("work/input.wav")))
+    if (!m_scratch->isValid() || !QDir().mkpath(m_scratch->filePath("work")) ||
+        !QDir().mkpath(m_scratch->filePath("out")) ||
+        !QFile::copy(m_tone, m_scratch->filePath("work/input.wav")))
         return nullptr;
     TranscodeJob job;
-    job.inputPath = scratch->filePath("work/input.wav");
+    job.inputPath = m_scratch->filePath("work/input.wav");
     job.format = "mp3";
     job.quality = "6";
     job.metadata.title = title;
@@ -142,7 +142,7 @@ std::unique_ptr<TranscodeWorker> HostileDataTest::workerFor(const QString &title
     job.metadata.album = title;
     job.metadata.coverUrl = coverUrl;
     job.hasMetadata = true;
-    job.finalDirectory = scratch->filePath("out");
+    job.finalDirectory = m_scratch->filePath("out");
     job.limits = limits;
     return std::make_unique<TranscodeWorker>(job);
 }
@@ -185,7 +185,7 @@ void HostileDataTest::hostileTitles()
     const QStringList tempBefore = tree(QDir::tempPath());
     auto worker = workerFor(title, QString());
     QVERIFY(worker);
-    const QString out = QDir(scratch->filePath("out")).absolutePath();
+    const QString out = QDir(m_scratch->filePath("out")).absolutePath();
     const QStringList homeBefore = QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     const Conversion run = convert(std::move(worker), 60000);
@@ -199,7 +199,7 @@ void HostileDataTest::hostileTitles()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(info.fileName().toUtf8().size() <= 255);
     QVERIFY(!info.fileName().contains(QChar(0)));
-    QCOMPARE(tree(scratch->path()), (QStringList{"out", "out/" + info.fileName(), "work"}));
+    QCOMPARE(tree(m_scratch->path()), (QStringList{"out", "out/" + info.fileName(), "work"}));
     QCOMPARE(tree(QDir::tempPath()), tempBefore);
     QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), homeBefore);
 }
@@ -357,7 +357,7 @@ void HostileDataTest::hostileCovers()
     QVERIFY(run.finished);
     QVERIFY(run.success);
     QCOMPARE(QFileInfo(run.outputPath).absolutePath(),
-             QDir(scratch->filePath("out")).absolutePath());
+             QDir(m_scratch->filePath("out")).absolutePath());
     QVERIFY(MediaProbe(run.outputPath).isValid());
     QCOMPARE(server.requestCount("/cover.jpg"), 1);
     QCOMPARE(tree(QDir::tempPath()), tempBefore); // the cover temporary is gone

@@ -52,17 +52,17 @@ private Q_SLOTS:
     void installedProgramRuns();
 
 private:
-    QString path(const QString &relative) const { return prefix.filePath(relative); }
+    QString path(const QString &relative) const { return m_prefix.filePath(relative); }
 
-    QTemporaryDir prefix;
+    QTemporaryDir m_prefix;
 };
 
 void InstallTest::initTestCase()
 {
-    QVERIFY(prefix.isValid());
+    QVERIFY(m_prefix.isValid());
     QByteArray output;
     const int code = run(QStringLiteral(SONORIFT_CMAKE_COMMAND),
-                         {"--install", SONORIFT_BUILD_DIR, "--prefix", prefix.path()}, &output);
+                         {"--install", SONORIFT_BUILD_DIR, "--prefix", m_prefix.path()}, &output);
     QVERIFY2(code == 0, output.constData());
 }
 
@@ -74,8 +74,8 @@ void InstallTest::layout_data()
     QTest::newRow("command") << "bin/sonorift" << true;
     QTest::newRow("desktop entry") << "share/applications/" + kAppId + ".desktop" << false;
     QTest::newRow("metainfo") << "share/metainfo/" + kAppId + ".metainfo.xml" << false;
-    QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + kAppId + ".svg"
-                                   << false;
+    QTest::newRow("scalable icon")
+        << "share/icons/hicolor/scalable/apps/" + kAppId + ".svg" << false;
 }
 
 void InstallTest::layout()

@@ -68,19 +68,19 @@ private:
     void useParserTiming(const AppleMusicParser::Timing &timing);
     void useTokenTiming(const AppleMusicTokenManager::Timing &timing);
 
-    TestHttpServer *server = nullptr;
-    AppleMusicParser *parser = nullptr;
-    AppleMusicTokenManager *tokens = nullptr;
+    TestHttpServer *m_server = nullptr;
+    AppleMusicParser *m_parser = nullptr;
+    AppleMusicTokenManager *m_tokens = nullptr;
 };
 
 void LinkBatchTest::init()
 {
-    server = new TestHttpServer(this);
-    QVERIFY(server->listen());
-    server->setRoute(kAlbumPath, Response::json(albumAnswer()));
-    server->setRoute(kSongPath, Response::json(songAnswer()));
-    qputenv("SONORIFT_API_ORIGIN", server->url(QString()).toString().toUtf8());
-    qputenv("SONORIFT_TOKEN_ENDPOINT_URL", server->url(kTokenPath).toString().toUtf8());
+    m_server = new TestHttpServer(this);
+    QVERIFY(m_server->listen());
+    m_server->setRoute(kAlbumPath, Response::json(albumAnswer()));
+    m_server->setRoute(kSongPath, Response::json(songAnswer()));
+    qputenv("SONORIFT_API_ORIGIN", m_server->url(QString()).toString().toUtf8());
+    qputenv("SONORIFT_TOKEN_ENDPOINT_URL", m_server->url(kTokenPath).toString().toUtf8());
     qputenv("SONORIFT_REQUEST_SIGNING_KEY", "test-signing-key-23char");
     // Attempts keep a long time-out: a slow answer must not pass for a lost one here.
     useParserTiming({15000, 50});
@@ -89,23 +89,23 @@ void LinkBatchTest::init()
 
 void LinkBatchTest::useParserTiming(const AppleMusicParser::Timing &timing)
 {
-    delete parser;
-    parser = new AppleMusicParser(timing, this);
+    delete m_parser;
+    m_parser = new AppleMusicParser(timing, this);
 }
 
 void LinkBatchTest::useTokenTiming(const AppleMusicTokenManager::Timing &timing)
 {
-    delete tokens;
-    tokens = new AppleMusicTokenManager(timing, this);
+    delete m_tokens;
+    m_tokens = new AppleMusicTokenManager(timing, this);
 }
 
 void LinkBatchTest::cleanup()
 {
-    delete parser;
-    parser = nullptr;
-    delete tokens;
-    tokens = nullptr;
-    delete server;
+    delete m_parser;
+    m_parser = nullptr;
+    delete m_tokens;
+    m_tokens = nullptr;
+    delete m_server;
     qunsetenv("SONORIFT_API_ORIGIN");
     qunsetenv("SONORIFT_TOKEN_ENDPOINT_URL");
     qunsetenv("SONORIFT_REQUEST_SIGNING_KEY");
@@ -154,35 +154,35 @@ void LinkBatchTest::tokenAndCatalogue()
     if (tokenAnswer == "hang")
         useTokenTiming({300, 50}); // meant to fire
     if (startUp == "failed") {
-        server->setRoute(kTokenPath, Response::withStatus(503));
-        QSignalSpy failed(tokens, &AppleMusicTokenManager::tokenFailed);
-        tokens->fetchToken();
+        m_server->setRoute(kTokenPath, Response::withStatus(503));
+        QSignalSpy failed(m_tokens, &AppleMusicTokenManager::tokenFailed);
+        m_tokens->fetchToken();
         QVERIFY(failed.wait(30000));
     }
     if (tokenAnswer == "token") {
-        server->setRoute(kTokenPath, Response::json("{\"token\": \"fresh\"}"));
+        m_server->setRoute(kTokenPath, Response::json("{\"token\": \"fresh\"}"));
     } else if (tokenAnswer == "slow token") {
         Response slow = Response::json("{\"token\": \"fresh\"}");
         slow.delayMs = 500;
-        server->setRoute(kTokenPath, slow);
+        m_server->setRoute(kTokenPath, slow);
     } else if (tokenAnswer == "hang") {
-        server->setRoute(kTokenPath, Response::withMode(Response::Mode::Hang));
+        m_server->setRoute(kTokenPath, Response::withMode(Response::Mode::Hang));
     } else if (tokenAnswer == "503") {
-        server->setRoute(kTokenPath, Response::withStatus(503));
+        m_server->setRoute(kTokenPath, Response::withStatus(503));
     } else if (tokenAnswer == "crlf token") {
-        server->setRoute(kTokenPath, Response::json("{\"token\": \"abc\\r\\nX-Injected: 1\"}"));
+        m_server->setRoute(kTokenPath, Response::json("{\"token\": \"abc\\r\\nX-Injected: 1\"}"));
     } else if (tokenAnswer == "no endpoint") {
         qunsetenv("SONORIFT_TOKEN_ENDPOINT_URL");
         if (AppleMusicTokenManager::endpointConfigured())
             QSKIP("this build has a token endpoint compiled in");
     }
     if (startUp == "running") {
-        tokens->fetchToken();
-        QTRY_COMPARE_WITH_TIMEOUT(server->requestCount(kTokenPath), 1, 20000);
+        m_tokens->fetchToken();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount(kTokenPath), 1, 20000);
     }
-    const int tokenRequestsBefore = server->requestCount(kTokenPath);
+    const int tokenRequestsBefore = m_server->requestCount(kTokenPath);
 
-    LinkBatch batch(parser, tokens);
+    LinkBatch batch(m_parser, m_tokens);
     QSignalSpy states(&batch, &LinkBatch::stateChanged);
     QSignalSpy attempts(&batch, &LinkBatch::tokenAttempt);
     QSignalSpy started(&batch, &LinkBatch::linkStarted);
@@ -194,7 +194,7 @@ void LinkBatchTest::tokenAndCatalogue()
     QCOMPARE(int(batch.outcome()), outcome);
     QCOMPARE(batch.state(), LinkBatch::State::Finished);
     QVERIFY(!batch.isActive());
-    QCOMPARE(server->requestCount(kTokenPath) - tokenRequestsBefore, tokenRequests);
+    QCOMPARE(m_server->requestCount(kTokenPath) - tokenRequestsBefore, tokenRequests);
     QCOMPARE(attempts.size(), tokenAttempts);
     if (tokenAttempts > 0)
         QCOMPARE(states.first().first().value<LinkBatch::State>(), LinkBatch::State::FetchingToken);
@@ -206,17 +206,17 @@ void LinkBatchTest::tokenAndCatalogue()
 
     if (outcome == int(Outcome::Resolved)) {
         QCOMPARE(started.size(), 2);
-        QCOMPARE(server->requestCount(kAlbumPath), 1);
-        QCOMPARE(server->lastRequest().header("Authorization"), QByteArray("Bearer fresh"));
+        QCOMPARE(m_server->requestCount(kAlbumPath), 1);
+        QCOMPARE(m_server->lastRequest().header("Authorization"), QByteArray("Bearer fresh"));
         QCOMPARE(batch.tracks().first().album, QStringLiteral("Night Drive"));
     } else {
         // Nothing was asked of the catalogue, and no link was blamed.
         QCOMPARE(started.size(), 0);
-        QCOMPARE(server->requestCount(kAlbumPath) + server->requestCount(kSongPath), 0);
-        QVERIFY(!parser->hasToken());
+        QCOMPARE(m_server->requestCount(kAlbumPath) + m_server->requestCount(kSongPath), 0);
+        QVERIFY(!m_parser->hasToken());
     }
     if (tokenAnswer == "no endpoint")
-        QCOMPARE(server->requestCount(), 0);
+        QCOMPARE(m_server->requestCount(), 0);
 }
 
 void LinkBatchTest::finishedReplyOutlastingItsTimeOutIsAnAnswer()
@@ -226,15 +226,15 @@ void LinkBatchTest::finishedReplyOutlastingItsTimeOutIsAnAnswer()
     // time-out stays far above what a loopback answer needs on a slow machine.
     const int timeoutMs = 5000;
     useParserTiming({timeoutMs, 50});
-    parser->setToken(QStringLiteral("tok"));
-    connect(server, &TestHttpServer::requestReceived, this,
+    m_parser->setToken(QStringLiteral("tok"));
+    connect(m_server, &TestHttpServer::requestReceived, this,
             [&] { QTimer::singleShot(0, this, [&] { holdEventLoop(timeoutMs * 3 / 2); }); });
 
-    LinkBatch batch(parser, tokens);
+    LinkBatch batch(m_parser, m_tokens);
     QCOMPARE(batch.run({kAlbum}), Outcome::Resolved);
-    QCOMPARE(server->requestCount(kAlbumPath), 1);
+    QCOMPARE(m_server->requestCount(kAlbumPath), 1);
     QCOMPARE(batch.tracks().size(), 2);
-    QCOMPARE(server->requestCount(kTokenPath), 0);
+    QCOMPARE(m_server->requestCount(kTokenPath), 0);
 }
 
 void LinkBatchTest::interruptions_data()
@@ -254,7 +254,7 @@ void LinkBatchTest::interruptions()
 
     if (when == "token wait")
         useTokenTiming({60000, 50});
-    auto *batch = new LinkBatch(parser, tokens, this);
+    auto *batch = new LinkBatch(m_parser, m_tokens, this);
     QPointer<LinkBatch> watched(batch);
     QSignalSpy finished(batch, &LinkBatch::finished);
     bool done = false;
@@ -267,17 +267,17 @@ void LinkBatchTest::interruptions()
         else if (what == "delete batch")
             delete batch;
         else
-            delete parser;
+            delete m_parser;
     };
 
     if (when == "token wait") {
-        server->setRoute(kTokenPath, Response::withMode(Response::Mode::Hang));
+        m_server->setRoute(kTokenPath, Response::withMode(Response::Mode::Hang));
         connect(batch, &LinkBatch::tokenAttempt, this,
                 [&] { QTimer::singleShot(50, this, interrupt); });
     } else {
-        parser->setToken(QStringLiteral("tok"));
+        m_parser->setToken(QStringLiteral("tok"));
         if (when == "catalogue request")
-            server->setHandler(kAlbumPath, [&](const TestHttpServer::Request &) {
+            m_server->setHandler(kAlbumPath, [&](const TestHttpServer::Request &) {
                 interrupt();
                 return Response::json(albumAnswer());
             });
@@ -292,7 +292,7 @@ void LinkBatchTest::interruptions()
     // Ended at the interruption, not after the token's or the request's time-out.
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     // The second link is never asked for.
-    QCOMPARE(server->requestCount(kSongPath), 0);
+    QCOMPARE(m_server->requestCount(kSongPath), 0);
     if (what == "delete batch") {
         QVERIFY(!watched);
     } else {
@@ -303,11 +303,11 @@ void LinkBatchTest::interruptions()
         delete batch;
     }
     if (what == "delete parser") {
-        parser = nullptr;
+        m_parser = nullptr;
     } else if (when != "token wait") { // that fetch still hangs
         // The parser serves the next batch as before.
-        server->setRoute(kAlbumPath, Response::json(albumAnswer()));
-        LinkBatch next(parser, tokens);
+        m_server->setRoute(kAlbumPath, Response::json(albumAnswer()));
+        LinkBatch next(m_parser, m_tokens);
         QCOMPARE(next.run({kAlbum}), Outcome::Resolved);
         QCOMPARE(next.tracks().size(), 2);
     }

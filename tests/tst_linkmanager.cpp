@@ -96,14 +96,14 @@ private Q_SLOTS:
 private:
     QString cataloguePath(const QString &name);
 
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 };
 
 QString LinkManagerTest::cataloguePath(const QString &name)
 {
     if (name == QLatin1String("compiled"))
         return QStringLiteral(":/config/links.json");
-    const QString path = folder.filePath(name + QStringLiteral(".json"));
+    const QString path = m_folder.filePath(name + QStringLiteral(".json"));
     if (name == QLatin1String("missing"))
         return path;
     QFile file(path);
@@ -346,7 +346,7 @@ void LinkManagerTest::systemLocaleInChildProcess()
              qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("QDEBUG : LinkManagerTest::"
                                             "defaultConstructorReadsSystemLocale() "
-                                            "[LinkManager] 当前语言: ") +
+                                            "sonorift.linkmanager: [LinkManager] 当前语言: ") +
                              language + '\n'),
              qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("PASS   : LinkManagerTest::"

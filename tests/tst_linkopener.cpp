@@ -31,7 +31,7 @@ class LinkOpenerTest : public QObject
 
 public Q_SLOTS:
     // Stands in for the browser.
-    void recordUrl(const QUrl &url) { openedUrls.append(url); }
+    void recordUrl(const QUrl &url) { m_openedUrls.append(url); }
 
 private Q_SLOTS:
     void init();
@@ -45,15 +45,15 @@ private Q_SLOTS:
 private:
     QString cataloguePath(const QString &name);
 
-    QTemporaryDir folder;
-    QList<QUrl> openedUrls;
+    QTemporaryDir m_folder;
+    QList<QUrl> m_openedUrls;
 };
 
 QString LinkOpenerTest::cataloguePath(const QString &name)
 {
     if (name == QLatin1String("compiled"))
         return QStringLiteral(":/config/links.json");
-    const QString path = folder.filePath(name + QStringLiteral(".json"));
+    const QString path = m_folder.filePath(name + QStringLiteral(".json"));
     if (name == QLatin1String("missing"))
         return path;
     // An address the browser cannot be given.
@@ -68,7 +68,7 @@ QString LinkOpenerTest::cataloguePath(const QString &name)
 
 void LinkOpenerTest::init()
 {
-    openedUrls.clear();
+    m_openedUrls.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "recordUrl");
 }
 
@@ -186,7 +186,7 @@ void LinkOpenerTest::open()
 
     QCOMPARE(LinkOpener::open(manager, category, key, withParent ? &window : nullptr), opened);
 
-    QCOMPARE(openedUrls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
+    QCOMPARE(m_openedUrls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
     QVERIFY2(answerer.failures().isEmpty(), qPrintable(answerer.failures().join('\n')));
     if (icon == QMessageBox::NoIcon) {
         QCOMPARE(answerer.seen().size(), 0);

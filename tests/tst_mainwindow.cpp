@@ -125,31 +125,31 @@ private:
     // A window of its own whose update check probes the yt-dlp stand-in and asks the server.
     void startWindowWithUpdateService(TestHttpServer &server);
 
-    MainWindow *window = nullptr;
-    bool painted = false;
+    MainWindow *m_window = nullptr;
+    bool m_painted = false;
 };
 
 void MainWindowTest::init()
 {
-    painted = false;
-    window = new MainWindow;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    m_painted = false;
+    m_window = new MainWindow;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
 void MainWindowTest::cleanup()
 {
     qInstallMessageHandler(nullptr);
-    delete window;
-    window = nullptr;
+    delete m_window;
+    m_window = nullptr;
     QFile::remove(ToolPaths::perUserToolPath());
     qunsetenv("SONORIFT_UPDATE_CHECK_URL");
 }
 
 bool MainWindowTest::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == window && event->type() == QEvent::Paint && !painted) {
-        painted = true;
+    if (watched == m_window && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
         QMutexLocker locker(&startLogMutex);
         startLog << kFirstFrame;
     }
@@ -158,7 +158,7 @@ bool MainWindowTest::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindowTest::startState()
 {
-    MainWindowForm *ui = window->form();
+    MainWindowForm *ui = m_window->form();
     QCOMPARE(ui->stackedWidget->currentWidget(), ui->homepage);
     QVERIFY(ui->btnDownload->isChecked());
     QVERIFY(!ui->btnDownloading->isChecked());
@@ -171,21 +171,21 @@ void MainWindowTest::startState()
     QVERIFY(ui->editSavePath->text().startsWith(QString::fromUtf8(TestEnvironment::home())));
 #endif
     QVERIFY(ui->editSavePath->isReadOnly());
-    QCOMPARE(window->size(), QSize(1000, 680));
+    QCOMPARE(m_window->size(), QSize(1000, 680));
     QCOMPARE(ui->editLinkInput->lineWrapMode(), QTextEdit::NoWrap);
     QVERIFY(ui->editLinkInput->placeholderText().startsWith(
         QStringLiteral("Paste Apple music link(s) here...\n")));
     for (const char *path : {"/song/", "/playlist/", "/album/", "/artist/"})
         QVERIFY2(ui->editLinkInput->placeholderText().contains(QLatin1String(path)), path);
-    QVERIFY(!window->windowIcon().isNull());
-    QCOMPARE(window->windowTitle(), QStringLiteral("Quillon - Apple Music Converter"));
+    QVERIFY(!m_window->windowIcon().isNull());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillon - Apple Music Converter"));
 }
 
 void MainWindowTest::cannotShrinkBelowMinimum()
 {
-    QCOMPARE(window->minimumSize(), QSize(1000, 680));
-    window->resize(800, 500);
-    QCOMPARE(window->size(), QSize(1000, 680));
+    QCOMPARE(m_window->minimumSize(), QSize(1000, 680));
+    m_window->resize(800, 500);
+    QCOMPARE(m_window->size(), QSize(1000, 680));
 }
 
 void MainWindowTest::navigation_data()
@@ -204,12 +204,12 @@ void MainWindowTest::navigation()
 {
     QFETCH(QString, button);
     QFETCH(QString, page);
-    MainWindowForm *ui = window->form();
+    MainWindowForm *ui = m_window->form();
     // Start from another page so that every row really switches.
     QTest::mouseClick(button == QLatin1String("btnDownload") ? ui->btnDownloaded : ui->btnDownload,
                       Qt::LeftButton);
 
-    auto *clicked = window->findChild<QToolButton *>(button);
+    auto *clicked = m_window->findChild<QToolButton *>(button);
     QVERIFY(clicked);
     QTest::mouseClick(clicked, Qt::LeftButton);
     QCOMPARE(ui->stackedWidget->currentWidget()->objectName(), page);
@@ -232,8 +232,8 @@ void MainWindowTest::settingsLeavesTheShownPageHighlighted()
 {
     QFETCH(QString, button);
     QFETCH(bool, accept);
-    MainWindowForm *ui = window->form();
-    auto *pageButton = window->findChild<QToolButton *>(button);
+    MainWindowForm *ui = m_window->form();
+    auto *pageButton = m_window->findChild<QToolButton *>(button);
     QVERIFY(pageButton);
     QTest::mouseClick(pageButton, Qt::LeftButton);
     QWidget *page = ui->stackedWidget->currentWidget();
@@ -255,7 +255,7 @@ void MainWindowTest::settingsLeavesTheShownPageHighlighted()
 void MainWindowTest::borderAndRoundedCornersShow()
 {
     // Grabbed as the window shows itself, pages and all.
-    const QImage image = window->grab().toImage();
+    const QImage image = m_window->grab().toImage();
     const int w = image.width();
     const int h = image.height();
     QCOMPARE(QSize(w, h), QSize(1000, 680));
@@ -274,9 +274,9 @@ void MainWindowTest::borderAndRoundedCornersShow()
 
 #ifdef Q_OS_WIN
     // The system rounds the corners; a window shape would switch that off.
-    QVERIFY(window->mask().isEmpty());
+    QVERIFY(m_window->mask().isEmpty());
 #else
-    const QRegion shape = window->mask();
+    const QRegion shape = m_window->mask();
     QVERIFY(!shape.isEmpty());
     for (const QPoint &inside : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(w / 2, h - 1),
                                  QPoint(0, h - 11), QPoint(w - 1, h - 11), QPoint(10, h - 1)})
@@ -291,21 +291,21 @@ void MainWindowTest::borderAndRoundedCornersShow()
     QVERIFY2(qAbs(arc.red() - border.red()) < 40 && qAbs(arc.blue() - border.blue()) < 40,
              qPrintable(arc.name()));
     // A maximised window has square corners; the shape follows the window's size.
-    window->windowHandle()->showMaximized();
-    QTRY_VERIFY(window->isMaximized());
-    QTRY_VERIFY(window->mask().isEmpty());
-    window->windowHandle()->showNormal();
-    QTRY_VERIFY(!window->isMaximized());
-    QTRY_VERIFY(!window->mask().isEmpty());
-    window->resize(1200, 800);
-    QTRY_VERIFY(window->mask().contains(QPoint(1199, 700)) &&
-                !window->mask().contains(QPoint(1199, 799)));
+    m_window->windowHandle()->showMaximized();
+    QTRY_VERIFY(m_window->isMaximized());
+    QTRY_VERIFY(m_window->mask().isEmpty());
+    m_window->windowHandle()->showNormal();
+    QTRY_VERIFY(!m_window->isMaximized());
+    QTRY_VERIFY(!m_window->mask().isEmpty());
+    m_window->resize(1200, 800);
+    QTRY_VERIFY(m_window->mask().contains(QPoint(1199, 700)) &&
+                !m_window->mask().contains(QPoint(1199, 799)));
 #endif
 }
 
 void MainWindowTest::windowSystemStateReachesTheTitleBar()
 {
-    auto *button = window->customTitleBar()->findChild<QPushButton *>("maximizeButton");
+    auto *button = m_window->customTitleBar()->findChild<QPushButton *>("maximizeButton");
     QVERIFY(button);
     const auto shows = [button](const char *icon) {
         return button->icon().pixmap(QSize(12, 12)).toImage() ==
@@ -315,22 +315,22 @@ void MainWindowTest::windowSystemStateReachesTheTitleBar()
     };
     QVERIFY(shows("maximize"));
     // The window system changes the state itself (a shortcut, snapping, its own menu).
-    window->windowHandle()->showMaximized();
-    QTRY_VERIFY(window->isMaximized());
+    m_window->windowHandle()->showMaximized();
+    QTRY_VERIFY(m_window->isMaximized());
     QTRY_VERIFY(shows("restore"));
     // The title bar's button then restores, and shows maximise again.
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_VERIFY(!window->isMaximized());
+    QTRY_VERIFY(!m_window->isMaximized());
     QTRY_VERIFY(shows("maximize"));
-    window->windowHandle()->showMaximized();
+    m_window->windowHandle()->showMaximized();
     QTRY_VERIFY(shows("restore"));
-    window->windowHandle()->showNormal();
+    m_window->windowHandle()->showNormal();
     QTRY_VERIFY(shows("maximize"));
 }
 
 void MainWindowTest::longSavePathEndsBeforeBrowse()
 {
-    MainWindowForm *ui = window->form();
+    MainWindowForm *ui = m_window->form();
     const QString path = QStringLiteral("/home/user/Music/") + QString(120, QLatin1Char('x')) +
                          QStringLiteral("/the end of the path");
     ui->editSavePath->setText(path);
@@ -349,10 +349,10 @@ void MainWindowTest::longSavePathEndsBeforeBrowse()
 
 void MainWindowTest::emptyStateIsCentredOnThePage()
 {
-    MainWindowForm *ui = window->form();
+    MainWindowForm *ui = m_window->form();
     QTest::mouseClick(ui->btnDownloading, Qt::LeftButton);
-    QLabel *picture = window->emptyStatePicture();
-    QLabel *text = window->emptyStateText();
+    QLabel *picture = m_window->emptyStatePicture();
+    QLabel *text = m_window->emptyStateText();
     QVERIFY(picture->isVisible());
     QVERIFY(text->isVisible());
     QCOMPARE(picture->pixmap().size(), QSize(64, 64));
@@ -366,10 +366,10 @@ void MainWindowTest::emptyStateIsCentredOnThePage()
 
 void MainWindowTest::resizeRelaysTheAreas()
 {
-    MainWindowForm *ui = window->form();
-    window->resize(1200, 800);
-    QCOMPARE(window->size(), QSize(1200, 800));
-    const int h = 800 - window->titleBarHeight();
+    MainWindowForm *ui = m_window->form();
+    m_window->resize(1200, 800);
+    QCOMPARE(m_window->size(), QSize(1200, 800));
+    const int h = 800 - m_window->titleBarHeight();
     QCOMPARE(ui->leftPanel->geometry(), QRect(0, 0, 220, h));
     QCOMPARE(ui->stackedWidget->geometry(), QRect(220, 0, 980, h));
     QCOMPARE(ui->scrollTrackList->geometry(), QRect(19, 20, 942, h - 40));
@@ -408,7 +408,7 @@ void MainWindowTest::aboutBoxShowsLogo()
         iconSize = box->iconPixmap().size();
         box->accept();
     });
-    window->onAboutClicked();
+    m_window->onAboutClicked();
     QCOMPARE(title, text_("About Sonorift"));
     QVERIFY(text.contains(QStringLiteral("<h3>Quillon Sonorift - Apple Music Converter</h3>")));
     QVERIFY2(text.contains(text_("Version %1").arg(QStringLiteral("4.7.2"))), qPrintable(text));
@@ -454,8 +454,8 @@ void MainWindowTest::fetchesTokenAtStartAndHandsItToTheCatalogue()
 {
     // The window from init() retries its token at the built-in address, and a retry reads
     // the address again: it would reach this server at a time the machine's speed decides.
-    delete window;
-    window = nullptr;
+    delete m_window;
+    m_window = nullptr;
 
     TestHttpServer server;
     QVERIFY(server.listen());
@@ -486,8 +486,8 @@ void MainWindowTest::fetchesTokenAtStartAndHandsItToTheCatalogue()
 void MainWindowTest::startWindowWithUpdateService(TestHttpServer &server)
 {
     // init()'s window runs a check of its own.
-    delete window;
-    window = nullptr;
+    delete m_window;
+    m_window = nullptr;
     QVERIFY(server.listen());
     server.setRoute(QStringLiteral("/api/ytdlp_check.php"),
                     TestHttpServer::Response::json("{\"version\": \"2025.09.26\"}"));
@@ -499,19 +499,19 @@ void MainWindowTest::startWindowWithUpdateService(TestHttpServer &server)
         startLog.clear();
     }
     qInstallMessageHandler(recordStartLog);
-    window = new MainWindow;
-    window->installEventFilter(this);
+    m_window = new MainWindow;
+    m_window->installEventFilter(this);
 }
 
 void MainWindowTest::updateCheckStartsOnceAfterTheFirstFrame()
 {
     TestHttpServer server;
     startWindowWithUpdateService(server);
-    QSignalSpy checked(window->toolUpdater(), &YtDlpUpdater::upToDate);
-    window->show();
+    QSignalSpy checked(m_window->toolUpdater(), &YtDlpUpdater::upToDate);
+    m_window->show();
     QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
     // Later frames, and the wait for a first frame, start no second check.
-    window->repaint();
+    m_window->repaint();
     QTest::qWait(3000);
     qInstallMessageHandler(nullptr);
 
@@ -542,17 +542,17 @@ void MainWindowTest::updateCheckRunsOnceWithoutAFrame()
     QFETCH(bool, shown);
     TestHttpServer server;
     startWindowWithUpdateService(server);
-    QSignalSpy checked(window->toolUpdater(), &YtDlpUpdater::upToDate);
+    QSignalSpy checked(m_window->toolUpdater(), &YtDlpUpdater::upToDate);
     if (shown) {
-        window->setUpdatesEnabled(false);
-        window->show();
+        m_window->setUpdatesEnabled(false);
+        m_window->show();
     }
     QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 30000);
     QTest::qWait(3000);
     qInstallMessageHandler(nullptr);
 
-    QVERIFY(!painted);
-    QCOMPARE(window->isVisible(), shown);
+    QVERIFY(!m_painted);
+    QCOMPARE(m_window->isVisible(), shown);
     QCOMPARE(startLogLines().filter(QStringLiteral("[YtDlpUpdater] 开始检查更新")).size(), 1);
     QCOMPARE(server.requestCount(QStringLiteral("/api/ytdlp_check.php")), 1);
     QCOMPARE(checked.size(), 1);
@@ -572,7 +572,7 @@ void MainWindowTest::sidebarLooksAsWithThePlainFont()
 {
     QFETCH(QString, button);
     QFETCH(QString, text);
-    auto *navigation = window->findChild<QToolButton *>(button);
+    auto *navigation = m_window->findChild<QToolButton *>(button);
     QVERIFY(navigation);
     QCOMPARE(navigation->text(), text);
 

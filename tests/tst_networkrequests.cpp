@@ -29,21 +29,21 @@ private Q_SLOTS:
     void finishedOrReleasedReplyIsNotTimedOut();
 
 private:
-    TestHttpServer *server = nullptr;
-    QNetworkAccessManager *manager = nullptr;
+    TestHttpServer *m_server = nullptr;
+    QNetworkAccessManager *m_manager = nullptr;
 };
 
 void NetworkRequestsTest::init()
 {
-    server = new TestHttpServer(this);
-    QVERIFY(server->listen());
-    manager = new QNetworkAccessManager(this);
+    m_server = new TestHttpServer(this);
+    QVERIFY(m_server->listen());
+    m_manager = new QNetworkAccessManager(this);
 }
 
 void NetworkRequestsTest::cleanup()
 {
-    delete manager;
-    delete server;
+    delete m_manager;
+    delete m_server;
 }
 
 void NetworkRequestsTest::agentAndRedirectsAsTheServerSeesThem_data()
@@ -70,31 +70,31 @@ void NetworkRequestsTest::agentAndRedirectsAsTheServerSeesThem()
     QFETCH(QByteArray, userAgent);
 
     Response moved = Response::withStatus(302);
-    moved.headers = {{"Location", server->url(QStringLiteral("/there")).toEncoded()}};
-    server->setRoute(QStringLiteral("/here"), moved);
-    server->setRoute(QStringLiteral("/there"), Response::text(QStringLiteral("arrived")));
+    moved.headers = {{"Location", m_server->url(QStringLiteral("/there")).toEncoded()}};
+    m_server->setRoute(QStringLiteral("/here"), moved);
+    m_server->setRoute(QStringLiteral("/there"), Response::text(QStringLiteral("arrived")));
 
     const QNetworkRequest request =
-        NetworkRequests::make(server->url(QStringLiteral("/here")), agent, redirects);
+        NetworkRequests::make(m_server->url(QStringLiteral("/here")), agent, redirects);
     // A verified redirect waits for a handler to allow it; none does here, so only the
     // deadline ends that reply.
     QNetworkReply *reply =
-        NetworkRequests::get(manager, request, redirects == Redirects::Verify ? 1000 : 0);
+        NetworkRequests::get(m_manager, request, redirects == Redirects::Verify ? 1000 : 0);
     bool asked = false;
     connect(reply, &QNetworkReply::redirected, this, [&asked] { asked = true; });
     QSignalSpy finished(reply, &QNetworkReply::finished);
     QVERIFY(finished.wait(20000));
 
-    QCOMPARE(server->requests().first().header("User-Agent"), userAgent);
+    QCOMPARE(m_server->requests().first().header("User-Agent"), userAgent);
     QVERIFY(asked);
     if (redirects == Redirects::Follow) {
-        QCOMPARE(server->requestCount(QStringLiteral("/there")), 1);
-        QCOMPARE(server->lastRequest().header("User-Agent"), userAgent);
+        QCOMPARE(m_server->requestCount(QStringLiteral("/there")), 1);
+        QCOMPARE(m_server->lastRequest().header("User-Agent"), userAgent);
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         QCOMPARE(reply->readAll(), QByteArray("arrived"));
         QVERIFY(!NetworkRequests::timedOut(reply));
     } else {
-        QCOMPARE(server->requestCount(QStringLiteral("/there")), 0);
+        QCOMPARE(m_server->requestCount(QStringLiteral("/there")), 0);
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
         QVERIFY(NetworkRequests::timedOut(reply));
     }
@@ -108,12 +108,12 @@ void NetworkRequestsTest::deadlineAbortsATricklingServer()
     Response trickle = Response::text(QString(1200, QLatin1Char('x')));
     trickle.dripChunkBytes = 1;
     trickle.dripIntervalMs = 50;
-    server->setRoute(QStringLiteral("/slow"), trickle);
+    m_server->setRoute(QStringLiteral("/slow"), trickle);
 
     QStringList events;
     QNetworkReply *reply = NetworkRequests::get(
-        manager, NetworkRequests::make(server->url(QStringLiteral("/slow")), Agent::Browser), 400,
-        [&events, &reply] {
+        m_manager, NetworkRequests::make(m_server->url(QStringLiteral("/slow")), Agent::Browser),
+        400, [&events, &reply] {
             events << (reply->isRunning() ? QStringLiteral("timeout while running")
                                           : QStringLiteral("timeout after the end"));
         });
@@ -135,15 +135,15 @@ void NetworkRequestsTest::deadlineAbortsATricklingServer()
 
 void NetworkRequestsTest::finishedOrReleasedReplyIsNotTimedOut()
 {
-    server->setRoute(QStringLiteral("/quick"), Response::text(QStringLiteral("done")));
-    server->setRoute(QStringLiteral("/silent"), Response::withMode(Response::Mode::Hang));
+    m_server->setRoute(QStringLiteral("/quick"), Response::text(QStringLiteral("done")));
+    m_server->setRoute(QStringLiteral("/silent"), Response::withMode(Response::Mode::Hang));
     const auto request = [this](const QString &path) {
-        return NetworkRequests::make(server->url(path), Agent::Browser);
+        return NetworkRequests::make(m_server->url(path), Agent::Browser);
     };
     constexpr int kDeadlineMs = 300;
 
     int quickTimeouts = 0;
-    QNetworkReply *quick = NetworkRequests::get(manager, request(QStringLiteral("/quick")),
+    QNetworkReply *quick = NetworkRequests::get(m_manager, request(QStringLiteral("/quick")),
                                                 kDeadlineMs, [&quickTimeouts] { ++quickTimeouts; });
     QSignalSpy quickFinished(quick, &QNetworkReply::finished);
     QVERIFY(quickFinished.wait(20000));
@@ -151,13 +151,13 @@ void NetworkRequestsTest::finishedOrReleasedReplyIsNotTimedOut()
     // Released before its deadline: its timer goes with it.
     int releasedTimeouts = 0;
     QPointer<QNetworkReply> released =
-        NetworkRequests::get(manager, request(QStringLiteral("/silent")), kDeadlineMs,
+        NetworkRequests::get(m_manager, request(QStringLiteral("/silent")), kDeadlineMs,
                              [&releasedTimeouts] { ++releasedTimeouts; });
     delete released;
 
     // Started last with the same deadline, so by its end the deadlines above have passed.
     QNetworkReply *last =
-        NetworkRequests::get(manager, request(QStringLiteral("/silent")), kDeadlineMs);
+        NetworkRequests::get(m_manager, request(QStringLiteral("/silent")), kDeadlineMs);
     QSignalSpy lastFinished(last, &QNetworkReply::finished);
     QVERIFY(lastFinished.wait(20000));
     QVERIFY(NetworkRequests::timedOut(last));

@@ -11,8 +11,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QMessageAuthenticationCode>
+#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -267,27 +267,42 @@ void PackageCatalogTest::compareVersions_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("order"); // of a against b
-    QTest::newRow("month 9 before 10") << "2025.9.30" << "2025.10.01" << -1;
-    QTest::newRow("day 9 before 10") << "2025.10.9" << "2025.10.10" << -1;
-    QTest::newRow("year decides first") << "2026.01.01" << "2025.12.31" << 1;
-    QTest::newRow("leading zeros do not count") << "2025.09.26" << "2025.9.26" << 0;
-    QTest::newRow("same") << "2025.10.01" << "2025.10.01" << 0;
-    QTest::newRow("a further part is newer") << "2025.10.01.1" << "2025.10.01" << 1;
-    QTest::newRow("zero further part is still newer") << "2025.10.01.0" << "2025.10.01" << 1;
-    QTest::newRow("numbers beyond 64 bits")
-        << "2025.99999999999999999999" << "2025.100000000000000000000" << -1;
-    QTest::newRow("text part as text, case-sensitive") << "2025.10.01-B" << "2025.10.01-a" << -1;
-    QTest::newRow("leading number first, then the rest") << "2025.10" << "2025.9a" << 1;
-    QTest::newRow("same number, the rest as text") << "2025.10a" << "2025.10b" << -1;
-    QTest::newRow("same number, nothing after it first") << "2025.10" << "2025.010-1" << -1;
-    QTest::newRow("a part without a number after numbers") << "2025.beta" << "2025.99" << 1;
-    QTest::newRow("non-ASCII digits are no number") << QStringLiteral("2025.\u0661\u0660")
-                                                    << "2025.9" << 1;
-    QTest::newRow("empty part before any other") << "2025..1" << "2025.0.1" << -1;
+    QTest::newRow("month 9 before 10") << "2025.9.30"
+                                       << "2025.10.01" << -1;
+    QTest::newRow("day 9 before 10") << "2025.10.9"
+                                     << "2025.10.10" << -1;
+    QTest::newRow("year decides first") << "2026.01.01"
+                                        << "2025.12.31" << 1;
+    QTest::newRow("leading zeros do not count") << "2025.09.26"
+                                                << "2025.9.26" << 0;
+    QTest::newRow("same") << "2025.10.01"
+                          << "2025.10.01" << 0;
+    QTest::newRow("a further part is newer") << "2025.10.01.1"
+                                             << "2025.10.01" << 1;
+    QTest::newRow("zero further part is still newer") << "2025.10.01.0"
+                                                      << "2025.10.01" << 1;
+    QTest::newRow("numbers beyond 64 bits") << "2025.99999999999999999999"
+                                            << "2025.100000000000000000000" << -1;
+    QTest::newRow("text part as text, case-sensitive") << "2025.10.01-B"
+                                                       << "2025.10.01-a" << -1;
+    QTest::newRow("leading number first, then the rest") << "2025.10"
+                                                         << "2025.9a" << 1;
+    QTest::newRow("same number, the rest as text") << "2025.10a"
+                                                   << "2025.10b" << -1;
+    QTest::newRow("same number, nothing after it first") << "2025.10"
+                                                         << "2025.010-1" << -1;
+    QTest::newRow("a part without a number after numbers") << "2025.beta"
+                                                           << "2025.99" << 1;
+    QTest::newRow("non-ASCII digits are no number")
+        << QStringLiteral("2025.\u0661\u0660") << "2025.9" << 1;
+    QTest::newRow("empty part before any other") << "2025..1"
+                                                 << "2025.0.1" << -1;
     QTest::newRow("UTF-16 code units, not code points")
         << QStringLiteral("1\U0001F600") << QStringLiteral("1\uFFFD") << -1;
-    QTest::newRow("empty before anything") << "" << "0" << -1;
-    QTest::newRow("the missing tool's version is oldest") << "0000.00.00" << "2025.01.01" << -1;
+    QTest::newRow("empty before anything") << ""
+                                           << "0" << -1;
+    QTest::newRow("the missing tool's version is oldest") << "0000.00.00"
+                                                          << "2025.01.01" << -1;
 }
 
 void PackageCatalogTest::compareVersions()
@@ -302,9 +317,9 @@ void PackageCatalogTest::compareVersions()
 // Whatever the texts, the newest does not depend on the order the packages are listed in.
 void PackageCatalogTest::compareVersionsIsAnOrder()
 {
-    const QStringList versions{"2",         "10",         "1a",       "1",          "01",
-                               "a",         "",           "2025.9.30", "2025.10.01", "2025.10",
-                               "2025.9a",   "2025..1",    "2025.0.1", "2025.beta",  "2025.10.01.1",
+    const QStringList versions{"2",         "10",       "1a",        "1",          "01",
+                               "a",         "",         "2025.9.30", "2025.10.01", "2025.10",
+                               "2025.9a",   "2025..1",  "2025.0.1",  "2025.beta",  "2025.10.01.1",
                                "2025.10-B", "2025.10-a"};
     for (const QString &x : versions) {
         QCOMPARE(PackageCatalog::compareVersions(x, x), 0);
@@ -759,7 +774,7 @@ void PackageCatalogTest::noFolder()
 void PackageCatalogTest::swappedPackage_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QByteArray>("content");    // what stands there after, when a file
+    QTest::addColumn<QByteArray>("content");   // what stands there after, when a file
     QTest::addColumn<QString>("versionAfter"); // once scanned again; empty: not listed
     const QByteArray newer = versionScript("2025.11.01");
     QTest::newRow("link to a file outside") << "link outside" << QByteArray() << QString();

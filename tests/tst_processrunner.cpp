@@ -181,44 +181,44 @@ private:
     ProcessRunner *startJob(const QString &target, const QString &title,
                             const QString &format = QStringLiteral("mp3"));
 
-    QTemporaryDir scratch;
-    QString audioPath;
-    QString output;
-    QString logPath;
-    QString ffmpegLog;
-    TestHttpServer *server = nullptr;
-    QByteArray savedPath;
+    QTemporaryDir m_scratch;
+    QString m_audioPath;
+    QString m_output;
+    QString m_logPath;
+    QString m_ffmpegLog;
+    TestHttpServer *m_server = nullptr;
+    QByteArray m_savedPath;
 };
 
 void ProcessRunnerTest::initTestCase()
 {
-    QVERIFY(scratch.isValid());
+    QVERIFY(m_scratch.isValid());
     // An m4a, as YouTube's audio mostly is: the stand-in keeps its container, as yt-dlp does.
-    audioPath = scratch.filePath(QStringLiteral("tone.m4a"));
-    QVERIFY(StandInTools::makeAudio(audioPath, 2.0));
+    m_audioPath = m_scratch.filePath(QStringLiteral("tone.m4a"));
+    QVERIFY(StandInTools::makeAudio(m_audioPath, 2.0));
     QVERIFY(StandInTools::installFfmpeg());
-    savedPath = qgetenv("PATH");
+    m_savedPath = qgetenv("PATH");
 }
 
 void ProcessRunnerTest::init()
 {
-    server = new TestHttpServer(this);
-    QVERIFY(server->listen());
-    server->setRoute(QStringLiteral("/cover.jpg"), Response::bytes(jpegCover(), "image/jpeg"));
+    m_server = new TestHttpServer(this);
+    QVERIFY(m_server->listen());
+    m_server->setRoute(QStringLiteral("/cover.jpg"), Response::bytes(jpegCover(), "image/jpeg"));
     static int run = 0;
-    output = scratch.filePath(QStringLiteral("out%1").arg(++run));
-    logPath = scratch.filePath(QStringLiteral("runs%1.log").arg(run));
-    ffmpegLog = scratch.filePath(QStringLiteral("ffmpeg%1.log").arg(run));
-    qputenv("STANDIN_AUDIO", audioPath.toUtf8());
-    qputenv("STANDIN_LOG", logPath.toUtf8());
-    qputenv("STANDIN_FFMPEG_LOG", ffmpegLog.toUtf8());
+    m_output = m_scratch.filePath(QStringLiteral("out%1").arg(++run));
+    m_logPath = m_scratch.filePath(QStringLiteral("runs%1.log").arg(run));
+    m_ffmpegLog = m_scratch.filePath(QStringLiteral("ffmpeg%1.log").arg(run));
+    qputenv("STANDIN_AUDIO", m_audioPath.toUtf8());
+    qputenv("STANDIN_LOG", m_logPath.toUtf8());
+    qputenv("STANDIN_FFMPEG_LOG", m_ffmpegLog.toUtf8());
 }
 
 void ProcessRunnerTest::cleanup()
 {
-    delete server;
+    delete m_server;
     QFile::remove(ToolPaths::perUserToolPath());
-    qputenv("PATH", savedPath);
+    qputenv("PATH", m_savedPath);
     qunsetenv("STANDIN_MODE");
     qunsetenv("STANDIN_DELAY");
 }
@@ -237,8 +237,8 @@ ProcessRunner *ProcessRunnerTest::startJob(const QString &target, const QString 
     metadata.title = title;
     metadata.artist = QStringLiteral("Ivy");
     metadata.album = QStringLiteral("Singles");
-    metadata.coverUrl = server->url(QStringLiteral("/cover.jpg")).toString();
-    job->start(target, output, format, QStringLiteral("0"), metadata);
+    metadata.coverUrl = m_server->url(QStringLiteral("/cover.jpg")).toString();
+    job->start(target, m_output, format, QStringLiteral("0"), metadata);
     return job;
 }
 
@@ -404,8 +404,8 @@ void ProcessRunnerTest::standInRunGivesTaggedFile()
     metadata.title = QStringLiteral("Solo: Song?");
     metadata.artist = QStringLiteral("Ivy");
     metadata.album = QStringLiteral("Singles");
-    metadata.coverUrl = server->url(QStringLiteral("/cover.jpg")).toString();
-    job->start(QStringLiteral("Ivy - Solo Song"), output, QStringLiteral("mp3"),
+    metadata.coverUrl = m_server->url(QStringLiteral("/cover.jpg")).toString();
+    job->start(QStringLiteral("Ivy - Solo Song"), m_output, QStringLiteral("mp3"),
                QStringLiteral("4"), metadata);
     QVERIFY(finished.wait(60000));
     QTest::qWait(50);
@@ -421,16 +421,16 @@ void ProcessRunnerTest::standInRunGivesTaggedFile()
     QVERIFY(values.indexOf(70) < values.indexOf(100));
     QCOMPARE(values.last(), 100);
 
-    const QString expected = QDir(output).filePath(QStringLiteral("Solo_ Song_.mp3"));
+    const QString expected = QDir(m_output).filePath(QStringLiteral("Solo_ Song_.mp3"));
     QCOMPARE(paths.size(), 1);
     QCOMPARE(paths.first().first().toString(), expected);
     if (StandInTools::ffmpegIsStandIn()) {
         // What ffmpeg was told: the download and the cover in, the tags.
-        const QList<QStringList> runs = StandInTools::ffmpegRuns(ffmpegLog);
+        const QList<QStringList> runs = StandInTools::ffmpegRuns(m_ffmpegLog);
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().count(QStringLiteral("-i")), 2);
         QVERIFY(runs.first().contains(QStringLiteral("title=Solo: Song?")));
-        QCOMPARE(QFileInfo(expected).size(), QFileInfo(audioPath).size());
+        QCOMPARE(QFileInfo(expected).size(), QFileInfo(m_audioPath).size());
     } else {
         const MediaProbe probe(expected);
         QVERIFY(probe.isValid());
@@ -438,9 +438,9 @@ void ProcessRunnerTest::standInRunGivesTaggedFile()
         QVERIFY(probe.hasAttachedPicture());
     }
     // Only the finished file is left in the output folder.
-    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Solo_ Song_.mp3")});
-    QFile log(logPath);
+    QFile log(m_logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains(" ytsearch1:Ivy - Solo Song\n"));
 }
@@ -479,11 +479,11 @@ void ProcessRunnerTest::linesCutAcrossReads()
     QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
     QCOMPARE(job->outcome(), ProcessRunner::Outcome::Converted);
 
-    const QString placed = QDir(output).filePath(QStringLiteral("Split.mp3"));
-    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    const QString placed = QDir(m_output).filePath(QStringLiteral("Split.mp3"));
+    QCOMPARE(QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Split.mp3")});
     if (StandInTools::ffmpegIsStandIn())
-        QCOMPARE(QFileInfo(placed).size(), QFileInfo(audioPath).size());
+        QCOMPARE(QFileInfo(placed).size(), QFileInfo(m_audioPath).size());
     else
         QVERIFY(MediaProbe(placed).durationSeconds() > 1.5);
     QList<int> values;
@@ -511,7 +511,7 @@ void ProcessRunnerTest::freshFileBesideMissingFinalIsUsed()
     QSignalSpy finished(job.get(), &ProcessRunner::finished);
     QVERIFY(finished.wait(60000));
     QCOMPARE(job->outcome(), ProcessRunner::Outcome::Converted);
-    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Fresh.mp3")});
 }
 
@@ -523,16 +523,16 @@ void ProcessRunnerTest::onlyOldFilesMeansNotFound()
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.first().at(0).toBool(), false);
     QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Downloaded file not found"));
-    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 }
 
 void ProcessRunnerTest::finalPathOutsideItsFolderIsNotTaken()
 {
     // Another track's finished file, named by this job's final line.
-    const QString foreign = QDir(output).filePath(QStringLiteral("Other Track.mp3"));
-    QVERIFY(QDir().mkpath(output));
-    QVERIFY(QFile::copy(audioPath, foreign));
+    const QString foreign = QDir(m_output).filePath(QStringLiteral("Other Track.mp3"));
+    QVERIFY(QDir().mkpath(m_output));
+    QVERIFY(QFile::copy(m_audioPath, foreign));
     const auto bytesOf = [](const QString &path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -549,7 +549,7 @@ void ProcessRunnerTest::finalPathOutsideItsFolderIsNotTaken()
     QCOMPARE(finished.first().at(0).toBool(), false);
     // Neither converted nor removed: the other track's file is as it was, and alone.
     QCOMPARE(bytesOf(foreign), before);
-    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Other Track.mp3")});
 }
 
@@ -577,7 +577,7 @@ void ProcessRunnerTest::failingToolRunsFourTimes()
             ends << clock.elapsed();
     });
     connect(job.get(), &ProcessRunner::progress, &watcher, [&] { restarts << clock.elapsed(); });
-    job->start(QStringLiteral("x"), output, QStringLiteral("mp3"), QStringLiteral("0"),
+    job->start(QStringLiteral("x"), m_output, QStringLiteral("mp3"), QStringLiteral("0"),
                TrackMetadata());
     QVERIFY(finished.wait(60000));
     QTest::qWait(200);
@@ -586,7 +586,7 @@ void ProcessRunnerTest::failingToolRunsFourTimes()
     QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Download failed"));
     QCOMPARE(progress.size(), 4); // progress(0) once each run has started
 
-    QFile log(logPath);
+    QFile log(m_logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll().count('\n'), 4);
     QCOMPARE(ends.size(), 4);
@@ -603,13 +603,13 @@ void ProcessRunnerTest::failingToolRunsFourTimes()
 
 void ProcessRunnerTest::noToolFailsAtOnce()
 {
-    const QString empty = scratch.filePath(QStringLiteral("empty-bin"));
+    const QString empty = m_scratch.filePath(QStringLiteral("empty-bin"));
     QDir().mkpath(empty);
     qputenv("PATH", empty.toUtf8());
     ProcessRunner job;
     QSignalSpy progress(&job, &ProcessRunner::progress);
     QSignalSpy finished(&job, &ProcessRunner::finished);
-    job.start(QStringLiteral("x"), output, QStringLiteral("mp3"), QStringLiteral("0"),
+    job.start(QStringLiteral("x"), m_output, QStringLiteral("mp3"), QStringLiteral("0"),
               TrackMetadata());
     // Reported by QProcess, within start() or from the event loop, as the platform has it.
     QVERIFY(!finished.isEmpty() || finished.wait(30000));
@@ -620,7 +620,7 @@ void ProcessRunnerTest::noToolFailsAtOnce()
     QVERIFY(finished.first().at(1).toString().startsWith(QStringLiteral("启动 yt-dlp 失败: ")));
     // Never restarted, and never reported as started.
     QCOMPARE(progress.size(), 0);
-    QVERIFY(!QFileInfo::exists(logPath));
+    QVERIFY(!QFileInfo::exists(m_logPath));
 }
 
 void ProcessRunnerTest::identicalTracksSideBySideBothSurvive()
@@ -637,13 +637,13 @@ void ProcessRunnerTest::identicalTracksSideBySideBothSurvive()
     QTRY_VERIFY_WITH_TIMEOUT(firstDone.size() == 1 && secondDone.size() == 1, 60000);
     QVERIFY(firstDone.first().at(0).toBool());
     QVERIFY(secondDone.first().at(0).toBool());
-    QStringList files = QDir(output).entryList(QDir::Files | QDir::Hidden);
+    QStringList files = QDir(m_output).entryList(QDir::Files | QDir::Hidden);
     files.sort();
     QCOMPARE(files, QStringList({QStringLiteral("Twin (1).mp3"), QStringLiteral("Twin.mp3")}));
     for (const QString &name : files) {
-        const QString path = QDir(output).filePath(name);
+        const QString path = QDir(m_output).filePath(name);
         if (StandInTools::ffmpegIsStandIn())
-            QCOMPARE(QFileInfo(path).size(), QFileInfo(audioPath).size());
+            QCOMPARE(QFileInfo(path).size(), QFileInfo(m_audioPath).size());
         else
             QVERIFY2(MediaProbe(path).durationSeconds() > 1.5, qPrintable(name));
     }
@@ -663,10 +663,10 @@ void ProcessRunnerTest::twelveJobsOfOneTitleKeepTwelveFiles()
     expectedNames.sort();
 
     for (int round = 0; round < 8; ++round) {
-        const QString folder = QDir(output).filePath(QStringLiteral("round%1").arg(round));
-        const QString gate = QStringLiteral("%1-gate%2").arg(output).arg(round);
+        const QString folder = QDir(m_output).filePath(QStringLiteral("round%1").arg(round));
+        const QString gate = QStringLiteral("%1-gate%2").arg(m_output).arg(round);
         qputenv("STANDIN_GATE", gate.toUtf8());
-        QFile::remove(logPath);
+        QFile::remove(m_logPath);
         std::vector<std::unique_ptr<ProcessRunner>> jobs;
         QStringList placed;
         int finished = 0;
@@ -679,14 +679,14 @@ void ProcessRunnerTest::twelveJobsOfOneTitleKeepTwelveFiles()
             metadata.title = QStringLiteral("Twelve");
             metadata.artist = QStringLiteral("Ivy");
             metadata.album = QStringLiteral("Take %1").arg(i); // tells the files apart
-            metadata.coverUrl = server->url(QStringLiteral("/cover.jpg")).toString();
+            metadata.coverUrl = m_server->url(QStringLiteral("/cover.jpg")).toString();
             jobs.back()->start(QStringLiteral("Ivy - Twelve"), folder, QStringLiteral("mp3"),
                                QStringLiteral("0"), metadata);
         }
         // Every yt-dlp waits at the gate; opened at once, they all end together.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                QFile log(logPath);
+                QFile log(m_logPath);
                 return log.open(QIODevice::ReadOnly) && log.readAll().count('\n') == kJobs;
             }(),
             60000);
@@ -705,7 +705,7 @@ void ProcessRunnerTest::twelveJobsOfOneTitleKeepTwelveFiles()
             QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
             QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
             if (StandInTools::ffmpegIsStandIn()) {
-                QCOMPARE(QFileInfo(path).size(), QFileInfo(audioPath).size());
+                QCOMPARE(QFileInfo(path).size(), QFileInfo(m_audioPath).size());
             } else {
                 const MediaProbe probe(path);
                 QVERIFY2(probe.durationSeconds() > 1.5, qPrintable(path));
@@ -735,19 +735,19 @@ void ProcessRunnerTest::finalNameIsClaimed()
 {
     QFETCH(bool, converted);
     QFETCH(QString, planted);
-    const QString outside = output + QStringLiteral("-outside");
-    QVERIFY(QDir().mkpath(output));
+    const QString outside = m_output + QStringLiteral("-outside");
+    QVERIFY(QDir().mkpath(m_output));
     QVERIFY(QDir().mkpath(outside));
     // Converted, the track is an mp3; unconverted, the download in the container it came in.
     const QString suffix = converted ? QStringLiteral(".mp3") : QStringLiteral(".m4a");
-    const QString taken = QDir(output).filePath(QStringLiteral("Claim") + suffix);
+    const QString taken = QDir(m_output).filePath(QStringLiteral("Claim") + suffix);
     const QString precious = QDir(outside).filePath(QStringLiteral("precious.mp3"));
     const QString pointee = planted == QLatin1String("dangling link")
                                 ? QDir(outside).filePath(QStringLiteral("planted.mp3"))
                                 : precious;
-    QVERIFY(QFile::copy(audioPath, precious));
+    QVERIFY(QFile::copy(m_audioPath, precious));
     if (planted == QLatin1String("file")) {
-        QVERIFY(QFile::copy(audioPath, taken));
+        QVERIFY(QFile::copy(m_audioPath, taken));
     } else {
 #ifdef Q_OS_WIN
         QSKIP("QFile::link makes shortcuts on Windows, not symbolic links");
@@ -769,7 +769,7 @@ void ProcessRunnerTest::finalNameIsClaimed()
 #ifndef Q_OS_WIN
         // The job's yt-dlp is started by its full path. (On Windows the search path also
         // holds the Qt libraries the stand-in needs, and no ffmpeg.)
-        const QString empty = scratch.filePath(QStringLiteral("empty-bin"));
+        const QString empty = m_scratch.filePath(QStringLiteral("empty-bin"));
         QVERIFY(QDir().mkpath(empty));
         qputenv("PATH", empty.toUtf8());
 #endif
@@ -783,17 +783,17 @@ void ProcessRunnerTest::finalNameIsClaimed()
     QCOMPARE(job->outcome(),
              converted ? ProcessRunner::Outcome::Converted : ProcessRunner::Outcome::Unconverted);
 
-    const QString placed = QDir(output).filePath(QStringLiteral("Claim (1)") + suffix);
+    const QString placed = QDir(m_output).filePath(QStringLiteral("Claim (1)") + suffix);
     QCOMPARE(paths.size(), 1);
     QCOMPARE(paths.first().first().toString(), placed);
     QVERIFY(!QFileInfo(placed).isSymLink());
     if (converted && !StandInTools::ffmpegIsStandIn())
         QVERIFY(MediaProbe(placed).durationSeconds() > 1.5);
     else
-        QCOMPARE(bytesOf(placed), bytesOf(audioPath));
+        QCOMPARE(bytesOf(placed), bytesOf(m_audioPath));
     // The name's owner as it was, and nothing written or removed outside the folder.
     if (planted == QLatin1String("file")) {
-        QCOMPARE(bytesOf(taken), bytesOf(audioPath));
+        QCOMPARE(bytesOf(taken), bytesOf(m_audioPath));
     } else {
         QVERIFY(QFileInfo(taken).isSymLink());
         QCOMPARE(QFileInfo(taken).symLinkTarget(), pointee);
@@ -802,8 +802,8 @@ void ProcessRunnerTest::finalNameIsClaimed()
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                      QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("precious.mp3")});
-    QStringList files = QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
+    QStringList files = QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                 QDir::NoDotAndDotDot);
     files.sort();
     QCOMPARE(files,
              QStringList({QStringLiteral("Claim (1)") + suffix, QStringLiteral("Claim") + suffix}));
@@ -825,9 +825,9 @@ void ProcessRunnerTest::percentInOutputFolder()
 {
     QFETCH(bool, realTool);
     QFETCH(QString, folderName);
-    const QString parent = output;
-    output = QDir(parent).filePath(folderName);
-    QVERIFY(QDir().mkpath(output));
+    const QString parent = m_output;
+    m_output = QDir(parent).filePath(folderName);
+    QVERIFY(QDir().mkpath(m_output));
     std::unique_ptr<ProcessRunner> job;
     QString expected;
     if (realTool) {
@@ -835,13 +835,13 @@ void ProcessRunnerTest::percentInOutputFolder()
         QSKIP("the real yt-dlp here is Debian's Python program, which Windows programs cannot "
               "start");
 #endif
-        const QString m4a = scratch.filePath(QStringLiteral("percent.m4a"));
+        const QString m4a = m_scratch.filePath(QStringLiteral("percent.m4a"));
         QVERIFY(MediaProbe::makeTone(m4a, 3.0));
         QFile m4aFile(m4a);
         QVERIFY(m4aFile.open(QIODevice::ReadOnly));
-        server->setRoute(QStringLiteral("/media/percent.m4a"),
-                         Response::bytes(m4aFile.readAll(), "audio/mp4"));
-        job.reset(startJob(server->url(QStringLiteral("/media/percent.m4a")).toString(),
+        m_server->setRoute(QStringLiteral("/media/percent.m4a"),
+                           Response::bytes(m4aFile.readAll(), "audio/mp4"));
+        job.reset(startJob(m_server->url(QStringLiteral("/media/percent.m4a")).toString(),
                            QStringLiteral("Percent Song"), QStringLiteral("m4a")));
         expected = QStringLiteral("Percent Song.m4a");
     } else {
@@ -853,19 +853,19 @@ void ProcessRunnerTest::percentInOutputFolder()
     QVERIFY(finished.wait(120000)); // real yt-dlp starts slowly under load
     QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
     QCOMPARE(job->outcome(), ProcessRunner::Outcome::Converted);
-    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{expected});
     // Nothing went to a folder beside it.
     QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{folderName});
     if (realTool)
-        QVERIFY(MediaProbe(QDir(output).filePath(expected)).durationSeconds() > 2.5);
+        QVERIFY(MediaProbe(QDir(m_output).filePath(expected)).durationSeconds() > 2.5);
 }
 
 void ProcessRunnerTest::releasingJobEndsItsProcessTree()
 {
     installStandIn("hang-with-child");
-    const QString pidFile = scratch.filePath(QStringLiteral("pids"));
+    const QString pidFile = m_scratch.filePath(QStringLiteral("pids"));
     qputenv("STANDIN_PIDFILE", pidFile.toUtf8());
     auto *job = startJob(QStringLiteral("Ivy - Hang"), QStringLiteral("Hang"));
     const QString work = job->workingFolder();
@@ -889,7 +889,7 @@ void ProcessRunnerTest::releasingJobEndsItsProcessTree()
                              30000);
     // The half-written file goes with the job's private folder.
     QVERIFY(!QFileInfo::exists(work));
-    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 }
 
@@ -898,17 +898,17 @@ void ProcessRunnerTest::realYtDlpOnDirectAddress()
 #ifdef Q_OS_WIN
     QSKIP("the real yt-dlp here is Debian's Python program, which Windows programs cannot start");
 #endif
-    QFile media(audioPath);
+    QFile media(m_audioPath);
     QVERIFY(media.open(QIODevice::ReadOnly));
-    const QString m4a = scratch.filePath(QStringLiteral("direct.m4a"));
+    const QString m4a = m_scratch.filePath(QStringLiteral("direct.m4a"));
     QVERIFY(MediaProbe::makeTone(m4a, 3.0));
     QFile m4aFile(m4a);
     QVERIFY(m4aFile.open(QIODevice::ReadOnly));
-    server->setRoute(QStringLiteral("/media/direct.m4a"),
-                     Response::bytes(m4aFile.readAll(), "audio/mp4"));
+    m_server->setRoute(QStringLiteral("/media/direct.m4a"),
+                       Response::bytes(m4aFile.readAll(), "audio/mp4"));
 
     std::unique_ptr<ProcessRunner> job(
-        startJob(server->url(QStringLiteral("/media/direct.m4a")).toString(),
+        startJob(m_server->url(QStringLiteral("/media/direct.m4a")).toString(),
                  QStringLiteral("Direct Song"), QStringLiteral("m4a")));
     QSignalSpy progress(job.get(), &ProcessRunner::progress);
     QSignalSpy finished(job.get(), &ProcessRunner::finished);
@@ -921,14 +921,14 @@ void ProcessRunnerTest::realYtDlpOnDirectAddress()
     QVERIFY(values.contains(70));
     QVERIFY(values.indexOf(70) < values.indexOf(100));
 
-    const QString expected = QDir(output).filePath(QStringLiteral("Direct Song.m4a"));
+    const QString expected = QDir(m_output).filePath(QStringLiteral("Direct Song.m4a"));
     const MediaProbe probe(expected);
     QVERIFY(probe.isValid());
     QCOMPARE(probe.audioStream().value("codec_name").toString(), QStringLiteral("aac"));
     QCOMPARE(probe.tag("artist"), QStringLiteral("Ivy"));
     QCOMPARE(probe.tag("album"), QStringLiteral("Singles"));
     QVERIFY(probe.hasAttachedPicture());
-    QCOMPARE(server->requestCount(QStringLiteral("/cover.jpg")), 1);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/cover.jpg")), 1);
 }
 
 void ProcessRunnerTest::realYtDlpConvertsOnce_data()
@@ -954,26 +954,26 @@ void ProcessRunnerTest::realYtDlpConvertsOnce()
     QFETCH(QString, kind);
     QFETCH(bool, ownPicture);
     QFETCH(bool, cover);
-    const QString picture = scratch.filePath(QStringLiteral("their-picture.jpg"));
+    const QString picture = m_scratch.filePath(QStringLiteral("their-picture.jpg"));
     {
         QFile file(picture);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(sourcePicture());
     }
-    const QString source = scratch.filePath(QStringLiteral("source.") + kind);
+    const QString source = m_scratch.filePath(QStringLiteral("source.") + kind);
     QVERIFY(makeSource(source, kind, ownPicture ? picture : QString()));
     QFile sourceFile(source);
     QVERIFY(sourceFile.open(QIODevice::ReadOnly));
     const QString route = QStringLiteral("/media/song.") + kind;
-    server->setRoute(route, Response::bytes(sourceFile.readAll(),
-                                            kind == QLatin1String("m4a")    ? "audio/mp4"
-                                            : kind == QLatin1String("webm") ? "audio/webm"
-                                                                            : "audio/ogg"));
+    m_server->setRoute(route, Response::bytes(sourceFile.readAll(),
+                                              kind == QLatin1String("m4a")    ? "audio/mp4"
+                                              : kind == QLatin1String("webm") ? "audio/webm"
+                                                                              : "audio/ogg"));
 
     // Every ffmpeg run, yt-dlp's and the converter's, goes through a logging wrapper.
     const QString realFfmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     QVERIFY(!realFfmpeg.isEmpty());
-    const QString wrapped = output + QStringLiteral("-bin");
+    const QString wrapped = m_output + QStringLiteral("-bin");
     QVERIFY(QDir().mkpath(wrapped));
     const QString calls = wrapped + QStringLiteral("/calls");
     {
@@ -985,7 +985,7 @@ void ProcessRunnerTest::realYtDlpConvertsOnce()
                      "' \"$@\"\n");
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
-    qputenv("PATH", QFile::encodeName(wrapped) + ':' + savedPath);
+    qputenv("PATH", QFile::encodeName(wrapped) + ':' + m_savedPath);
 
     const QStringList formats{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("aac"),
                               QStringLiteral("m4a"), QStringLiteral("wav")};
@@ -1000,8 +1000,8 @@ void ProcessRunnerTest::realYtDlpConvertsOnce()
         metadata.artist = QStringLiteral("Ivy");
         metadata.album = QStringLiteral("Singles");
         if (cover)
-            metadata.coverUrl = server->url(QStringLiteral("/cover.jpg")).toString();
-        jobs.back()->start(server->url(route).toString(), output, format, QStringLiteral("0"),
+            metadata.coverUrl = m_server->url(QStringLiteral("/cover.jpg")).toString();
+        jobs.back()->start(m_server->url(route).toString(), m_output, format, QStringLiteral("0"),
                            metadata);
         folders << jobs.back()->workingFolder();
     }
@@ -1025,7 +1025,7 @@ void ProcessRunnerTest::realYtDlpConvertsOnce()
         QVERIFY2(encodes == 1,
                  qPrintable(QStringLiteral("%1: %2 encodes").arg(format).arg(encodes)));
 
-        const QString path = QDir(output).filePath(QStringLiteral("Once %1.%1").arg(format));
+        const QString path = QDir(m_output).filePath(QStringLiteral("Once %1.%1").arg(format));
         const MediaProbe probe(path);
         QVERIFY2(probe.isValid(), qPrintable(path));
         const QJsonObject audio = probe.audioStream();
@@ -1061,7 +1061,7 @@ void ProcessRunnerTest::realYtDlpConvertsOnce()
                                 format == QLatin1String("m4a");
         QCOMPARE(pictureWidths, cover && holdsCover ? QList<int>{64} : QList<int>());
     }
-    QStringList files = QDir(output).entryList(QDir::Files);
+    QStringList files = QDir(m_output).entryList(QDir::Files);
     files.sort();
     QCOMPARE(files, QStringList({"Once aac.aac", "Once flac.flac", "Once m4a.m4a", "Once mp3.mp3",
                                  "Once wav.wav"}));
@@ -1073,14 +1073,14 @@ void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
     QSKIP("the real yt-dlp here is Debian's Python program, which Windows programs cannot start");
 #endif
     // Long enough that the conversion is still running when the job goes.
-    const QString longTone = scratch.filePath(QStringLiteral("long.m4a"));
+    const QString longTone = m_scratch.filePath(QStringLiteral("long.m4a"));
     QVERIFY(makeLongTone(longTone, 1200));
     QFile file(longTone);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    server->setRoute(QStringLiteral("/media/long.m4a"),
-                     Response::bytes(file.readAll(), "audio/mp4"));
+    m_server->setRoute(QStringLiteral("/media/long.m4a"),
+                       Response::bytes(file.readAll(), "audio/mp4"));
 
-    auto *job = startJob(server->url(QStringLiteral("/media/long.m4a")).toString(),
+    auto *job = startJob(m_server->url(QStringLiteral("/media/long.m4a")).toString(),
                          QStringLiteral("Long"), QStringLiteral("flac"));
     const QString work = job->workingFolder();
     QSignalSpy finished(job, &ProcessRunner::finished);
@@ -1100,7 +1100,7 @@ void ProcessRunnerTest::realYtDlpReleasedWhileConverting()
         QTRY_VERIFY2_WITH_TIMEOUT(!ChildProcesses::isAlive(pid), qPrintable(QString::number(pid)),
                                   30000);
     QVERIFY(!QFileInfo::exists(work));
-    QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 }
 

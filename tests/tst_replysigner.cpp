@@ -249,19 +249,19 @@ private Q_SLOTS:
     void checkConfigReportsKeyErrors();
 
 private:
-    QTemporaryDir scratch;
-    QString packages;
-    QByteArray package;
+    QTemporaryDir m_scratch;
+    QString m_packages;
+    QByteArray m_package;
 };
 
 void ReplySignerTest::initTestCase()
 {
-    QVERIFY(scratch.isValid());
-    packages = scratch.filePath("packages");
-    QVERIFY(QDir().mkpath(packages));
-    package = "#!/bin/sh\necho 2025.10.01\n# " + QByteArray(5000, 'x') + "\n";
-    QVERIFY(writeBytes(packages + "/yt-dlp", package));
-    QVERIFY(QFile::setPermissions(packages + "/yt-dlp",
+    QVERIFY(m_scratch.isValid());
+    m_packages = m_scratch.filePath("packages");
+    QVERIFY(QDir().mkpath(m_packages));
+    m_package = "#!/bin/sh\necho 2025.10.01\n# " + QByteArray(5000, 'x') + "\n";
+    QVERIFY(writeBytes(m_packages + "/yt-dlp", m_package));
+    QVERIFY(QFile::setPermissions(m_packages + "/yt-dlp",
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
@@ -316,7 +316,7 @@ void ReplySignerTest::knownAnswers()
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(seed.constData()),
         size_t(seed.size())));
     QVERIFY(key);
-    const QString path = scratch.filePath("known.pem");
+    const QString path = m_scratch.filePath("known.pem");
     QVERIFY(writeBytes(path, privatePem(key.get())));
 
     ReplySigner signer;
@@ -365,7 +365,7 @@ void ReplySignerTest::loadRefuses()
     QFETCH(QByteArray, content);
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    const QString path = scratch.filePath("refused-" + QString::number(qHash(kind + reason)));
+    const QString path = m_scratch.filePath("refused-" + QString::number(qHash(kind + reason)));
     if (kind == "file")
         QVERIFY(writeBytes(path, content));
     else if (kind == "folder")
@@ -386,15 +386,15 @@ void ReplySignerTest::serviceSignsItsReply()
     const PkeyPtr other = newKey("ED25519");
     QVERIFY(key && other);
     const QByteArray pem = privatePem(key.get());
-    const QString keyFile = scratch.filePath("update-signing.pem");
+    const QString keyFile = m_scratch.filePath("update-signing.pem");
     QVERIFY(writeBytes(keyFile, pem));
     // The way the maker gives it: in the settings file.
-    const QString settings = scratch.filePath("service.conf");
+    const QString settings = m_scratch.filePath("service.conf");
     QVERIFY(writeBytes(settings, "update_signing_key_file = " + QFile::encodeName(keyFile) + '\n'));
 
     ServiceProcess service;
     service.process.setArguments({"--config", settings});
-    QVERIFY(service.start({{"SONORIFT_SERVICE_PACKAGE_DIR", packages}}));
+    QVERIFY(service.start({{"SONORIFT_SERVICE_PACKAGE_DIR", m_packages}}));
     QTRY_COMPARE_WITH_TIMEOUT(get(service.port, "/healthz").json().value("packages").toInt(), 1,
                               30000);
     const HttpAnswer answer = get(service.port, signedUpdateCheck());
@@ -402,9 +402,9 @@ void ReplySignerTest::serviceSignsItsReply()
     const QJsonObject reply = answer.json();
     QCOMPARE(reply.value("version").toString(), QStringLiteral("2025.10.01"));
     QCOMPARE(reply.value("md5").toString().toLatin1(),
-             QCryptographicHash::hash(package, QCryptographicHash::Md5).toHex());
+             QCryptographicHash::hash(m_package, QCryptographicHash::Md5).toHex());
     QCOMPARE(reply.value("sha256").toString().toLatin1(),
-             QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+             QCryptographicHash::hash(m_package, QCryptographicHash::Sha256).toHex());
     const QByteArray signature = QByteArray::fromBase64(
         reply.value("signature").toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     QCOMPARE(signature.size(), 64);
@@ -437,7 +437,7 @@ void ReplySignerTest::serviceSignsItsReply()
 void ReplySignerTest::serviceWithoutKeySaysSo()
 {
     ServiceProcess service;
-    QVERIFY(service.start({{"SONORIFT_SERVICE_PACKAGE_DIR", packages}}));
+    QVERIFY(service.start({{"SONORIFT_SERVICE_PACKAGE_DIR", m_packages}}));
     QTRY_COMPARE_WITH_TIMEOUT(get(service.port, "/healthz").json().value("packages").toInt(), 1,
                               30000);
     for (int i = 0; i < 2; ++i) {
@@ -445,7 +445,7 @@ void ReplySignerTest::serviceWithoutKeySaysSo()
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.json().keys(), (QStringList{"download_url", "md5", "sha256", "version"}));
         QCOMPARE(answer.json().value("sha256").toString().toLatin1(),
-                 QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+                 QCryptographicHash::hash(m_package, QCryptographicHash::Sha256).toHex());
     }
     QVERIFY2(service.waitForEvent([](const QJsonObject &event) {
         return event.value("message").toString().contains("update replies are unsigned");
@@ -477,15 +477,15 @@ void ReplySignerTest::checkConfigReportsKeyErrors()
     QFETCH(QByteArray, content);
     QFETCH(int, exitCode);
     QFETCH(QString, reason);
-    const QString keyFile =
-        scratch.filePath("check-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+    const QString keyFile = m_scratch.filePath(
+        "check-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     if (!content.isNull())
         QVERIFY(writeBytes(keyFile, content));
 
     QProcess check;
     check.setProcessEnvironment(
         serviceEnvironment({{"SONORIFT_SERVICE_UPDATE_SIGNING_KEY_FILE", keyFile},
-                            {"SONORIFT_SERVICE_PACKAGE_DIR", packages}}));
+                            {"SONORIFT_SERVICE_PACKAGE_DIR", m_packages}}));
     check.start(QStringLiteral(SONORIFT_SERVICE_BINARY), {"--check-config"});
     QVERIFY(check.waitForFinished(60000));
     QCOMPARE(check.exitStatus(), QProcess::NormalExit);

@@ -13,8 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QSslSocket>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,9 +137,9 @@ bool writeUpdateSigningKey(const QString &path, QByteArray *publicKey)
     unsigned char raw[32];
     size_t length = sizeof raw;
     FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
-    const bool ok =
-        out && PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
-        EVP_PKEY_get_raw_public_key(key, raw, &length) == 1 && length == sizeof raw;
+    const bool ok = out &&
+                    PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
+                    EVP_PKEY_get_raw_public_key(key, raw, &length) == 1 && length == sizeof raw;
     if (out)
         std::fclose(out);
     EVP_PKEY_free(key);
@@ -285,8 +285,7 @@ public:
 };
 
 // Reads the service's log until `found` says it holds what is looked for, for 30 s at most.
-template<typename Found>
-bool waitForLog(ServiceProcess &service, Found found)
+template <typename Found> bool waitForLog(ServiceProcess &service, Found found)
 {
     QElapsedTimer clock;
     clock.start();
@@ -343,20 +342,20 @@ private Q_SLOTS:
 private:
     QHash<QString, QString> settings() const;
 
-    QTemporaryDir scratch;
-    QString packages;
-    std::unique_ptr<ServiceProcess> service;
-    std::unique_ptr<ServiceProcess> balanced; // trusts X-Forwarded-For
-    QByteArray newestPackage;
-    QList<QString> sentSignatures;
+    QTemporaryDir m_scratch;
+    QString m_packages;
+    std::unique_ptr<ServiceProcess> m_service;
+    std::unique_ptr<ServiceProcess> m_balanced; // trusts X-Forwarded-For
+    QByteArray m_newestPackage;
+    QList<QString> m_sentSignatures;
 };
 
 QHash<QString, QString> ServiceTest::settings() const
 {
     return {{"SONORIFT_REQUEST_SIGNING_KEY", QString::fromLatin1(kKey)},
             {"SONORIFT_SERVICE_PORT", "0"},
-            {"SONORIFT_SERVICE_PACKAGE_DIR", packages},
-            {"SONORIFT_SERVICE_MUSICKIT_KEY_FILE", scratch.filePath("AuthKey_TEST.p8")},
+            {"SONORIFT_SERVICE_PACKAGE_DIR", m_packages},
+            {"SONORIFT_SERVICE_MUSICKIT_KEY_FILE", m_scratch.filePath("AuthKey_TEST.p8")},
             {"SONORIFT_SERVICE_MUSICKIT_KEY_ID", "KEYID12345"},
             {"SONORIFT_SERVICE_MUSICKIT_TEAM_ID", "TEAMID6789"},
             {"SONORIFT_SERVICE_RATE_LIMIT_BURST", "1000"},
@@ -365,19 +364,19 @@ QHash<QString, QString> ServiceTest::settings() const
 
 void ServiceTest::initTestCase()
 {
-    QVERIFY(scratch.isValid());
-    QVERIFY(writeMusicKitKey(scratch.filePath("AuthKey_TEST.p8")));
-    packages = scratch.filePath("packages");
-    QVERIFY(QDir().mkpath(packages));
+    QVERIFY(m_scratch.isValid());
+    QVERIFY(writeMusicKitKey(m_scratch.filePath("AuthKey_TEST.p8")));
+    m_packages = m_scratch.filePath("packages");
+    QVERIFY(QDir().mkpath(m_packages));
     // The newer build has the older-looking name: the version decides, not the name.
-    newestPackage = packageScript("2030.01.01");
-    QVERIFY(writeExecutable(packages + "/yt-dlp-a", newestPackage));
-    QVERIFY(writeExecutable(packages + "/yt-dlp-b", packageScript("2025.09.26")));
-    QVERIFY(writeExecutable(packages + "/.hidden", packageScript("2099.01.01")));
-    QVERIFY(writeExecutable(scratch.filePath("outside"), packageScript("2099.01.01")));
+    m_newestPackage = packageScript("2030.01.01");
+    QVERIFY(writeExecutable(m_packages + "/yt-dlp-a", m_newestPackage));
+    QVERIFY(writeExecutable(m_packages + "/yt-dlp-b", packageScript("2025.09.26")));
+    QVERIFY(writeExecutable(m_packages + "/.hidden", packageScript("2099.01.01")));
+    QVERIFY(writeExecutable(m_scratch.filePath("outside"), packageScript("2099.01.01")));
 
-    service = std::make_unique<ServiceProcess>();
-    QVERIFY2(service->start(settings()), service->errors.constData());
+    m_service = std::make_unique<ServiceProcess>();
+    QVERIFY2(m_service->start(settings()), m_service->errors.constData());
 }
 
 void ServiceTest::signedEndpoints_data()
@@ -395,8 +394,8 @@ void ServiceTest::signedEndpoints_data()
     QTest::newRow("update, unsigned") << update << QByteArray() << qint64(0) << 401;
     QTest::newRow("token, replayed an hour later") << token << kKey << qint64(-3600) << 403;
     QTest::newRow("update, from the future") << update << kKey << qint64(300 + 100) << 403;
-    QTest::newRow("token, another key") << token << QByteArray("another-key-23-chars!!!")
-                                        << qint64(0) << 403;
+    QTest::newRow("token, another key")
+        << token << QByteArray("another-key-23-chars!!!") << qint64(0) << 403;
     QTest::newRow("update, key one short") << update << kKey.chopped(1) << qint64(0) << 403;
 }
 
@@ -409,8 +408,8 @@ void ServiceTest::signedEndpoints()
 
     const QString target = key.isEmpty() ? path : signedTarget(path, key, nowSeconds() + offset);
     if (!key.isEmpty())
-        sentSignatures << QUrlQuery(QUrl(target).query()).queryItemValue("sig");
-    const HttpAnswer answer = get(service->port, target);
+        m_sentSignatures << QUrlQuery(QUrl(target).query()).queryItemValue("sig");
+    const HttpAnswer answer = get(m_service->port, target);
     QCOMPARE(answer.status, status);
     QVERIFY2(answer.headers.contains("Content-Type: application/json"), answer.headers.constData());
     const QJsonObject json = answer.json();
@@ -424,33 +423,34 @@ void ServiceTest::signedEndpoints()
         const QStringList parts = json.value("token").toString().split('.');
         QCOMPARE(parts.size(), 3); // a JWT; its signature is checked in its own test
         const QJsonObject header =
-            QJsonDocument::fromJson(QByteArray::fromBase64(parts.at(0).toLatin1(),
-                                                           QByteArray::Base64UrlEncoding))
+            QJsonDocument::fromJson(
+                QByteArray::fromBase64(parts.at(0).toLatin1(), QByteArray::Base64UrlEncoding))
                 .object();
         QCOMPARE(header.value("alg").toString(), QStringLiteral("ES256"));
         QCOMPARE(header.value("kid").toString(), QStringLiteral("KEYID12345"));
     } else {
         QCOMPARE(json.value("version").toString(), QStringLiteral("2030.01.01"));
-        QCOMPARE(json.value("md5").toString().toLatin1(), md5Of(newestPackage));
+        QCOMPARE(json.value("md5").toString().toLatin1(), md5Of(m_newestPackage));
         QCOMPARE(json.value("download_url").toString(),
-                 QStringLiteral("http://127.0.0.1:%1/packages/yt-dlp-a").arg(service->port));
+                 QStringLiteral("http://127.0.0.1:%1/packages/yt-dlp-a").arg(m_service->port));
     }
 }
 
 void ServiceTest::packageIsServed()
 {
-    const HttpAnswer check = get(service->port, signedTarget("/api/ytdlp_check.php", kKey, nowSeconds()));
+    const HttpAnswer check =
+        get(m_service->port, signedTarget("/api/ytdlp_check.php", kKey, nowSeconds()));
     QCOMPARE(check.status, 200);
     const QUrl address(check.json().value("download_url").toString());
-    const HttpAnswer package = get(service->port, address.path());
+    const HttpAnswer package = get(m_service->port, address.path());
     QCOMPARE(package.status, 200);
-    QCOMPARE(package.body, newestPackage);
+    QCOMPARE(package.body, m_newestPackage);
     QCOMPARE(md5Of(package.body), check.json().value("md5").toString().toLatin1());
     QVERIFY(package.headers.contains("Content-Type: application/octet-stream"));
 
     const HttpAnswer head =
-        exchange(service->port, "HEAD " + address.path().toUtf8() +
-                                    " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        exchange(m_service->port, "HEAD " + address.path().toUtf8() +
+                                      " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     QCOMPARE(head.status, 200);
     QVERIFY(head.body.isEmpty());
 }
@@ -470,8 +470,9 @@ void ServiceTest::onlyListedPackagesAreServed_data()
 void ServiceTest::onlyListedPackagesAreServed()
 {
     QFETCH(QString, target);
-    const HttpAnswer answer = get(service->port, target);
-    QVERIFY2(answer.status == 404 || answer.status == 400, qPrintable(QString::number(answer.status)));
+    const HttpAnswer answer = get(m_service->port, target);
+    QVERIFY2(answer.status == 404 || answer.status == 400,
+             qPrintable(QString::number(answer.status)));
     QVERIFY(!answer.body.contains("2099.01.01"));
     QVERIFY(!answer.body.contains("root:"));
 }
@@ -479,10 +480,11 @@ void ServiceTest::onlyListedPackagesAreServed()
 void ServiceTest::limits_data()
 {
     QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<int>("status"); // 0: closed without an answer
+    QTest::addColumn<int>("status");  // 0: closed without an answer
     QTest::addColumn<bool>("mayCut"); // too large to read: the connection may end instead
-    QTest::newRow("a body") << QByteArray("GET /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n"
-                                          "Connection: close\r\n\r\nhello")
+    QTest::newRow("a body") << QByteArray(
+                                   "GET /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n"
+                                   "Connection: close\r\n\r\nhello")
                             << 413 << false;
     QTest::newRow("POST") << QByteArray("POST /api/apple_token.php HTTP/1.1\r\nHost: x\r\n"
                                         "Content-Length: 2\r\nConnection: close\r\n\r\n{}")
@@ -520,10 +522,10 @@ void ServiceTest::limits()
                      event.value("status").toInt() == status;
         return lines;
     };
-    const int loggedBefore = logged(service->log());
+    const int loggedBefore = logged(m_service->log());
     QElapsedTimer clock;
     clock.start();
-    const HttpAnswer answer = exchange(service->port, request, 40000);
+    const HttpAnswer answer = exchange(m_service->port, request, 40000);
     if (status == 0) {
         // The connection time-out (2 s here) ends it; the client is not kept for the 40 s
         // it would wait.
@@ -537,12 +539,11 @@ void ServiceTest::limits()
         QCOMPARE(answer.status, status);
         QCOMPARE(answer.json().keys(), QStringList{"error"});
         // The log tells what the client got.
-        QVERIFY(waitForLog(*service, [&](const QList<QJsonObject> &log) {
-            return logged(log) > loggedBefore;
-        }));
+        QVERIFY(waitForLog(
+            *m_service, [&](const QList<QJsonObject> &log) { return logged(log) > loggedBefore; }));
     }
     // And the service keeps serving others.
-    QCOMPARE(get(service->port, "/healthz").status, 200);
+    QCOMPARE(get(m_service->port, "/healthz").status, 200);
 }
 
 void ServiceTest::rateLimit()
@@ -573,8 +574,8 @@ void ServiceTest::rateLimiterMemoryIsBounded()
     QVERIFY(limiter.allow("198.51.100.2", now));
     // Made-up addresses, one request each, faster than anything refills.
     for (int i = 0; i < 20000; ++i) {
-        QVERIFY(limiter.allow(QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255),
-                              ++now));
+        QVERIFY(limiter.allow(
+            QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255), ++now));
         QVERIFY(limiter.trackedClients() <= 100);
         if (i % 50 == 0) // a client that keeps coming keeps its (empty) bucket
             QVERIFY(!limiter.allow("198.51.100.2", now));
@@ -592,12 +593,14 @@ void ServiceTest::forwardedFor_data()
     QTest::newRow("client-written entries first")
         << QByteArray("X-Forwarded-For: 198.51.100.1, 192.0.2.1,203.0.113.5\r\n") << "203.0.113.5";
     QTest::newRow("balancer's own line last")
-        << QByteArray("X-Forwarded-For: 198.51.100.1\r\nX-Forwarded-For: 192.0.2.1, 203.0.113.9\r\n")
+        << QByteArray(
+               "X-Forwarded-For: 198.51.100.1\r\nX-Forwarded-For: 192.0.2.1, 203.0.113.9\r\n")
         << "203.0.113.9";
     QTest::newRow("last line in lower case")
         << QByteArray("X-Forwarded-For: 198.51.100.1\r\nx-forwarded-for: 203.0.113.7\r\n")
         << "203.0.113.7";
-    QTest::newRow("IPv6") << QByteArray("X-Forwarded-For: 198.51.100.1, 2001:db8::1\r\n") << "2001:db8::1";
+    QTest::newRow("IPv6") << QByteArray("X-Forwarded-For: 198.51.100.1, 2001:db8::1\r\n")
+                          << "2001:db8::1";
     QTest::newRow("not an address last")
         << QByteArray("X-Forwarded-For: 198.51.100.1, nonsense\r\n") << "127.0.0.1";
 }
@@ -606,16 +609,17 @@ void ServiceTest::forwardedFor()
 {
     QFETCH(QByteArray, headers);
     QFETCH(QString, client);
-    if (!balanced) {
+    if (!m_balanced) {
         QHash<QString, QString> behindBalancer = settings();
         behindBalancer.insert("SONORIFT_SERVICE_TRUST_FORWARDED_FOR", "true");
-        balanced = std::make_unique<ServiceProcess>();
-        QVERIFY2(balanced->start(behindBalancer), balanced->errors.constData());
+        m_balanced = std::make_unique<ServiceProcess>();
+        QVERIFY2(m_balanced->start(behindBalancer), m_balanced->errors.constData());
     }
-    const QString path = "/forwarded-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
-    QCOMPARE(get(balanced->port, path, headers).status, 404);
+    const QString path =
+        "/forwarded-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    QCOMPARE(get(m_balanced->port, path, headers).status, 404);
     QString logged;
-    QVERIFY(waitForLog(*balanced, [&](const QList<QJsonObject> &log) {
+    QVERIFY(waitForLog(*m_balanced, [&](const QList<QJsonObject> &log) {
         for (const QJsonObject &event : log)
             if (event.value("path") == path)
                 logged = event.value("client").toString();
@@ -744,21 +748,21 @@ void ServiceTest::connectionSettings()
 void ServiceTest::logsHoldNoSecrets()
 {
     const HttpAnswer tokenAnswer =
-        get(service->port, signedTarget("/api/apple_token.php", kKey, nowSeconds()));
+        get(m_service->port, signedTarget("/api/apple_token.php", kKey, nowSeconds()));
     QCOMPARE(tokenAnswer.status, 200);
     const QByteArray token = tokenAnswer.json().value("token").toString().toLatin1();
     QVERIFY(!token.isEmpty());
 
-    const QByteArray raw = service->rawLog();
+    const QByteArray raw = m_service->rawLog();
     QVERIFY(!raw.contains(kKey));
     QVERIFY(!raw.contains(token));
     QVERIFY(!raw.contains(token.split('.').last())); // not even the signature part
-    for (const QString &sig : std::as_const(sentSignatures))
+    for (const QString &sig : std::as_const(m_sentSignatures))
         QVERIFY2(!raw.contains(sig.toLatin1()), qPrintable(sig));
 
     // One structured line per request, with what an operator needs.
     int requests = 0;
-    for (const QJsonObject &event : service->log()) {
+    for (const QJsonObject &event : m_service->log()) {
         QVERIFY(!event.isEmpty()); // every line is a JSON object
         if (event.value("event") != "request")
             continue;
@@ -767,7 +771,7 @@ void ServiceTest::logsHoldNoSecrets()
             QVERIFY2(event.contains(field), field);
         QVERIFY(!event.value("path").toString().contains('?'));
     }
-    QVERIFY2(requests >= 10, service->output.right(2000).constData());
+    QVERIFY2(requests >= 10, m_service->output.right(2000).constData());
 }
 
 void ServiceTest::refusesToStartWithoutKey()
@@ -788,12 +792,11 @@ void ServiceTest::refusesToStartWithoutKey()
 
 void ServiceTest::speaksTls()
 {
-    const QString cert = scratch.filePath("tls.crt");
-    const QString key = scratch.filePath("tls.key");
-    QCOMPARE(QProcess::execute("openssl",
-                               {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                "ec_paramgen_curve:P-256", "-nodes", "-keyout", key, "-out", cert,
-                                "-days", "2", "-subj", "/CN=127.0.0.1"}),
+    const QString cert = m_scratch.filePath("tls.crt");
+    const QString key = m_scratch.filePath("tls.key");
+    QCOMPARE(QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                           "ec_paramgen_curve:P-256", "-nodes", "-keyout", key,
+                                           "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1"}),
              0);
     QHash<QString, QString> tls = settings();
     tls.insert("SONORIFT_SERVICE_TLS_CERT_FILE", cert);
@@ -813,7 +816,8 @@ void ServiceTest::speaksTls()
         data += socket.readAll();
     QVERIFY2(data.startsWith("HTTP/1.1 200"), data.constData());
     // The package address follows the scheme the service speaks.
-    QVERIFY(data.contains(QStringLiteral("https://127.0.0.1:%1/packages/").arg(secure.port).toUtf8()));
+    QVERIFY(
+        data.contains(QStringLiteral("https://127.0.0.1:%1/packages/").arg(secure.port).toUtf8()));
     // Plain HTTP gets no answer.
     QCOMPARE(get(secure.port, "/healthz").status, 0);
 }
@@ -832,14 +836,14 @@ void ServiceTest::tlsVersions()
 {
     QFETCH(QString, option);
     QFETCH(bool, accepted);
-    const QString cert = scratch.filePath("versions.crt");
-    const QString key = scratch.filePath("versions.key");
+    const QString cert = m_scratch.filePath("versions.crt");
+    const QString key = m_scratch.filePath("versions.key");
     if (!QFile::exists(cert))
-        QCOMPARE(QProcess::execute("openssl",
-                                   {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                    "ec_paramgen_curve:P-256", "-nodes", "-keyout", key, "-out",
-                                    cert, "-days", "2", "-subj", "/CN=127.0.0.1"}),
-                 0);
+        QCOMPARE(
+            QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                          "ec_paramgen_curve:P-256", "-nodes", "-keyout", key,
+                                          "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1"}),
+            0);
     QHash<QString, QString> tls = settings();
     tls.insert("SONORIFT_SERVICE_TLS_CERT_FILE", cert);
     tls.insert("SONORIFT_SERVICE_TLS_KEY_FILE", key);
@@ -849,8 +853,9 @@ void ServiceTest::tlsVersions()
     // The lowest security level, so that the client itself still offers the old versions.
     QProcess client;
     client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start("openssl", {"s_client", "-connect", QStringLiteral("127.0.0.1:%1").arg(secure.port),
-                             option, "-cipher", "DEFAULT@SECLEVEL=0", "-brief"});
+    client.start("openssl",
+                 {"s_client", "-connect", QStringLiteral("127.0.0.1:%1").arg(secure.port), option,
+                  "-cipher", "DEFAULT@SECLEVEL=0", "-brief"});
     QVERIFY(client.waitForStarted());
     client.closeWriteChannel();
     QVERIFY(client.waitForFinished(30000));
@@ -891,14 +896,14 @@ void ServiceTest::applicationGetsTokenAndUpdate()
 
     QByteArray ourKey;
     QByteArray anotherKey;
-    QVERIFY(writeUpdateSigningKey(scratch.filePath("update-signing.pem"), &ourKey));
-    QVERIFY(writeUpdateSigningKey(scratch.filePath("another.pem"), &anotherKey));
+    QVERIFY(writeUpdateSigningKey(m_scratch.filePath("update-signing.pem"), &ourKey));
+    QVERIFY(writeUpdateSigningKey(m_scratch.filePath("another.pem"), &anotherKey));
     ServiceProcess signing;
-    ServiceProcess *answering = service.get();
+    ServiceProcess *answering = m_service.get();
     if (serviceSigns) {
         QHash<QString, QString> withKey = settings();
         withKey.insert("SONORIFT_SERVICE_UPDATE_SIGNING_KEY_FILE",
-                       scratch.filePath("update-signing.pem"));
+                       m_scratch.filePath("update-signing.pem"));
         QVERIFY2(signing.start(withKey), signing.errors.constData());
         answering = &signing;
     }
@@ -933,7 +938,7 @@ void ServiceTest::applicationGetsTokenAndUpdate()
     app.waitForFinished();
     QVERIFY(output.contains("[TokenManager] Token 拉取成功"));
     QVERIFY2(output.contains(logged), output.right(3000).constData());
-    QCOMPARE(readFile(tool), installed ? newestPackage : QByteArray());
+    QCOMPARE(readFile(tool), installed ? m_newestPackage : QByteArray());
 
     // Both requests reached the service signed and were answered; a refused reply
     // fetches no package.

@@ -42,7 +42,7 @@ class SettingsDialogTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void form_data();
     void form();
     void openingLimit_data();

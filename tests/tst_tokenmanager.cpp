@@ -58,21 +58,21 @@ private Q_SLOTS:
     void silentEndpointTimesOutEachAttempt();
 
 private:
-    TestHttpServer *server = nullptr;
+    TestHttpServer *m_server = nullptr;
 };
 
 void TokenManagerTest::init()
 {
-    server = new TestHttpServer(this);
-    QVERIFY(server->listen());
+    m_server = new TestHttpServer(this);
+    QVERIFY(m_server->listen());
     qputenv("SONORIFT_TOKEN_ENDPOINT_URL",
-            server->url(QStringLiteral("/api/apple_token.php")).toString().toUtf8());
+            m_server->url(QStringLiteral("/api/apple_token.php")).toString().toUtf8());
     qputenv("SONORIFT_REQUEST_SIGNING_KEY", kKey);
 }
 
 void TokenManagerTest::cleanup()
 {
-    delete server;
+    delete m_server;
     qunsetenv("SONORIFT_TOKEN_ENDPOINT_URL");
     qunsetenv("SONORIFT_REQUEST_SIGNING_KEY");
 }
@@ -150,8 +150,8 @@ void TokenManagerTest::answers_data()
 
     QTest::newRow("token") << QByteArray("{\"token\": \"abc.def\"}") << 200 << true << "abc.def"
                            << 1;
-    QTest::newRow("non-string token") << QByteArray("{\"token\": 5}") << 200 << false
-                                      << "Invalid token in server response" << 3;
+    QTest::newRow("non-string token")
+        << QByteArray("{\"token\": 5}") << 200 << false << "Invalid token in server response" << 3;
     QTest::newRow("empty token") << QByteArray("{\"token\": \"\"}") << 200 << false
                                  << "Invalid token in server response" << 3;
     QTest::newRow("error wins over token")
@@ -177,7 +177,7 @@ void TokenManagerTest::answers()
     QFETCH(QString, result);
     QFETCH(int, requests);
 
-    server->setRoute(QStringLiteral("/api/apple_token.php"), Response::json(body, status));
+    m_server->setRoute(QStringLiteral("/api/apple_token.php"), Response::json(body, status));
     AppleMusicTokenManager manager({15000, 20}, nullptr);
     QSignalSpy readySpy(&manager, &AppleMusicTokenManager::tokenReady);
     QSignalSpy failedSpy(&manager, &AppleMusicTokenManager::tokenFailed);
@@ -185,7 +185,7 @@ void TokenManagerTest::answers()
     QTRY_COMPARE_WITH_TIMEOUT(readySpy.size() + failedSpy.size(), 1, 30000);
     QTest::qWait(100); // nothing further happens
     QCOMPARE(readySpy.size() + failedSpy.size(), 1);
-    QCOMPARE(server->requestCount(), requests);
+    QCOMPARE(m_server->requestCount(), requests);
     if (ready) {
         QCOMPARE(readySpy.first().first().toString(), result);
         QCOMPARE(manager.currentToken(), result);
@@ -201,14 +201,15 @@ void TokenManagerTest::answers()
 
 void TokenManagerTest::requestIsSignedAndNamed()
 {
-    server->setRoute(QStringLiteral("/api/apple_token.php"), Response::json("{\"token\": \"t\"}"));
+    m_server->setRoute(QStringLiteral("/api/apple_token.php"),
+                       Response::json("{\"token\": \"t\"}"));
     AppleMusicTokenManager manager;
     QSignalSpy readySpy(&manager, &AppleMusicTokenManager::tokenReady);
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     manager.fetchToken();
     QVERIFY(readySpy.wait(30000));
     const qint64 after = QDateTime::currentSecsSinceEpoch();
-    const TestHttpServer::Request request = server->lastRequest();
+    const TestHttpServer::Request request = m_server->lastRequest();
     const QString ts = request.query.queryItemValue(QStringLiteral("ts"));
     QVERIFY2(ts.toLongLong() >= before && ts.toLongLong() <= after, qPrintable(ts));
     QCOMPARE(request.query.queryItemValue(QStringLiteral("sig")).toLatin1(),
@@ -269,15 +270,15 @@ void TokenManagerTest::unreachableEndpointTriesThreeTimesThreeSecondsApart()
 
 void TokenManagerTest::silentEndpointTimesOutEachAttempt()
 {
-    server->setRoute(QStringLiteral("/api/apple_token.php"),
-                     Response::withMode(Response::Mode::Hang));
+    m_server->setRoute(QStringLiteral("/api/apple_token.php"),
+                       Response::withMode(Response::Mode::Hang));
     AppleMusicTokenManager manager({300, 20}, nullptr);
     QSignalSpy attempts(&manager, &AppleMusicTokenManager::attemptStarted);
     QSignalSpy failedSpy(&manager, &AppleMusicTokenManager::tokenFailed);
     manager.fetchToken();
     QVERIFY(manager.isFetching());
     QVERIFY(failedSpy.wait(30000));
-    QCOMPARE(server->requestCount(), 3);
+    QCOMPARE(m_server->requestCount(), 3);
     QCOMPARE(attempts.size(), 3);
     QCOMPARE(attempts.last().at(0).toInt(), 3);
     QCOMPARE(failedSpy.first().first().toString(), QStringLiteral("No answer within 0.3 s"));
@@ -291,7 +292,7 @@ void TokenManagerTest::silentEndpointTimesOutEachAttempt()
     QCOMPARE(attempts.size(), 4);
     QCOMPARE(attempts.last().at(0).toInt(), 1);
     QVERIFY(failedSpy.wait(30000));
-    QCOMPARE(server->requestCount(), 6);
+    QCOMPARE(m_server->requestCount(), 6);
     QCOMPARE(attempts.size(), 6);
     QCOMPARE(attempts.last().at(0).toInt(), 3);
     QVERIFY(!manager.isFetching());

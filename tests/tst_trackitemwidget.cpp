@@ -131,7 +131,7 @@ class TrackItemWidgetTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
 
@@ -161,45 +161,45 @@ private slots:
     void threadsDoNotGrowWithRows();
 
 private:
-    bool fetchEnded(const QString &address) const { return !covers->isLoading(address); }
+    bool fetchEnded(const QString &address) const { return !m_covers->isLoading(address); }
     // Replaces the loader, for the rows made afterwards.
     void useCoverLimit(qint64 maxCoverBytes);
 
-    TestHttpServer *server = nullptr;
-    std::unique_ptr<QTemporaryDir> files;
-    QString bluePath;
+    TestHttpServer *m_server = nullptr;
+    std::unique_ptr<QTemporaryDir> m_files;
+    QString m_bluePath;
     // What the rows of a test are made with; a test may change them before it makes rows.
     // A new loader for each test: a new server may get the port of an earlier one, so its
     // addresses too.
-    std::unique_ptr<CoverLoader> covers;
-    TrackItemWidget::Timing timing;
+    std::unique_ptr<CoverLoader> m_covers;
+    TrackItemWidget::Timing m_timing;
 };
 
 void TrackItemWidgetTest::init()
 {
-    server = new TestHttpServer(this);
-    QVERIFY(server->listen());
-    files = std::make_unique<QTemporaryDir>();
-    QVERIFY(files->isValid());
-    bluePath = files->filePath("blue.png");
-    QVERIFY(solid(QSize(40, 40), Qt::blue).save(bluePath));
-    covers = std::make_unique<CoverLoader>();
-    timing = {};
+    m_server = new TestHttpServer(this);
+    QVERIFY(m_server->listen());
+    m_files = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_files->isValid());
+    m_bluePath = m_files->filePath("blue.png");
+    QVERIFY(solid(QSize(40, 40), Qt::blue).save(m_bluePath));
+    m_covers = std::make_unique<CoverLoader>();
+    m_timing = {};
 }
 
 void TrackItemWidgetTest::cleanup()
 {
-    covers.reset();
-    delete server;
-    server = nullptr;
-    files.reset();
+    m_covers.reset();
+    delete m_server;
+    m_server = nullptr;
+    m_files.reset();
 }
 
 void TrackItemWidgetTest::useCoverLimit(qint64 maxCoverBytes)
 {
     CoverLoader::Limits limits;
     limits.maxCoverBytes = maxCoverBytes;
-    covers = std::make_unique<CoverLoader>(limits, nullptr);
+    m_covers = std::make_unique<CoverLoader>(limits, nullptr);
 }
 
 void TrackItemWidgetTest::shippedTimingAndLimits()
@@ -219,7 +219,7 @@ void TrackItemWidgetTest::constructorBuildsTheRow()
     QCoreApplication::installTranslator(&english);
     TrackInfo track = trackOf("Song");
     track.artist = "Singer";
-    TrackItemWidget row(track, timing, covers.get(), nullptr);
+    TrackItemWidget row(track, m_timing, m_covers.get(), nullptr);
     QCoreApplication::removeTranslator(&english);
 
     QCOMPARE(row.objectName(), "TrackItemWidget");
@@ -236,7 +236,7 @@ void TrackItemWidgetTest::constructorBuildsTheRow()
     QCOMPARE(row.progressBar()->maximum(), 100);
     QVERIFY(!row.progressBar()->isHidden());
     QVERIFY(!row.progressBar()->isTextVisible());
-    QCOMPARE(server->requestCount(), 0); // no cover address, no download
+    QCOMPARE(m_server->requestCount(), 0); // no cover address, no download
 }
 
 void TrackItemWidgetTest::titleAndArtistFollowTheRecord()
@@ -244,7 +244,7 @@ void TrackItemWidgetTest::titleAndArtistFollowTheRecord()
     TrackInfo track = trackOf("Old");
     track.artist = "Old artist";
     track.album = "Album";
-    TrackItemWidget row(track, timing, covers.get(), nullptr);
+    TrackItemWidget row(track, m_timing, m_covers.get(), nullptr);
     row.setTitle("New");
     row.setArtist("New artist");
     QCOMPARE(row.findChild<QLabel *>("titleLabel")->text(), "New");
@@ -273,7 +273,7 @@ void TrackItemWidgetTest::progressIsClampedAndHidesAtTheEnd()
     QFETCH(int, shown);
     QFETCH(bool, visible);
 
-    TrackItemWidget row(trackOf("Song"), timing, covers.get(), nullptr);
+    TrackItemWidget row(trackOf("Song"), m_timing, m_covers.get(), nullptr);
     row.setProgressVisible(!visible);
     row.setProgress(percent);
     QCOMPARE(row.progressBar()->value(), shown);
@@ -349,7 +349,7 @@ void TrackItemWidgetTest::statusFollowsTheInstalledCatalogue()
     QFETCH(bool, after);
 
     // Made before the catalogue arrives, so the keys must be looked up by setStatus.
-    TrackItemWidget row(trackOf("Song"), timing, covers.get(), nullptr);
+    TrackItemWidget row(trackOf("Song"), m_timing, m_covers.get(), nullptr);
     row.setProgressVisible(before);
 
     FakeCatalogue catalogue(catalogueTexts(language));
@@ -388,14 +388,14 @@ void TrackItemWidgetTest::localCovers()
     QFETCH(bool, placeholder);
 
     useCoverLimit(64 * 1024);
-    TrackItemWidget row(trackOf("Song"), timing, covers.get(), nullptr);
-    row.setCover(bluePath);
+    TrackItemWidget row(trackOf("Song"), m_timing, m_covers.get(), nullptr);
+    row.setCover(m_bluePath);
     QVERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::blue));
 
     QString source;
     const bool asUrl = fileName.startsWith("file://");
     if (!fileName.isEmpty()) {
-        source = files->filePath(asUrl ? fileName.mid(7) : fileName);
+        source = m_files->filePath(asUrl ? fileName.mid(7) : fileName);
         if (!content.isEmpty()) {
             QFile file(source);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -436,18 +436,18 @@ void TrackItemWidgetTest::networkCovers()
     QFETCH(bool, upperCaseScheme);
     QFETCH(bool, replaced);
 
-    server->setRoute("/cover.png", response);
-    QString address = server->url("/cover.png").toString();
+    m_server->setRoute("/cover.png", response);
+    QString address = m_server->url("/cover.png").toString();
     if (upperCaseScheme)
         address.replace(0, 4, "HTTP");
 
-    TrackItemWidget row(trackOf("Song"), timing, covers.get(), nullptr);
-    row.setCover(bluePath);
+    TrackItemWidget row(trackOf("Song"), m_timing, m_covers.get(), nullptr);
+    row.setCover(m_bluePath);
     row.setCover(address);
 
     // Qt retries a closed connection.
-    QTRY_VERIFY_WITH_TIMEOUT(server->requestCount("/cover.png") >= 1, 20000);
-    QCOMPARE(server->lastRequest().header("User-Agent"), "Mozilla/5.0");
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->requestCount("/cover.png") >= 1, 20000);
+    QCOMPARE(m_server->lastRequest().header("User-Agent"), "Mozilla/5.0");
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
     if (replaced)
         QVERIFY(isSolid(coverOf(row), QSize(20, 60), Qt::red));
@@ -457,13 +457,13 @@ void TrackItemWidgetTest::networkCovers()
 
 void TrackItemWidgetTest::constructorDownloadsTheTrackCover()
 {
-    server->setRoute("/art.png",
-                     Response::bytes(encoded(solid(QSize(60, 60), Qt::red)), "image/png"));
-    TrackItemWidget row(trackOf("Song", server->url("/art.png").toString()), timing, covers.get(),
-                        nullptr);
+    m_server->setRoute("/art.png",
+                       Response::bytes(encoded(solid(QSize(60, 60), Qt::red)), "image/png"));
+    TrackItemWidget row(trackOf("Song", m_server->url("/art.png").toString()), m_timing,
+                        m_covers.get(), nullptr);
     QVERIFY(isPlaceholder(coverOf(row)));
     QTRY_VERIFY_WITH_TIMEOUT(isSolid(coverOf(row), QSize(60, 60), Qt::red), 20000);
-    QCOMPARE(server->requestCount("/art.png"), 1);
+    QCOMPARE(m_server->requestCount("/art.png"), 1);
 }
 
 void TrackItemWidgetTest::coverSizeIsBounded_data()
@@ -491,13 +491,13 @@ void TrackItemWidgetTest::coverSizeIsBounded()
     Response cover = Response::bytes(png, "image/png");
     cover.paddingBytes = padding;
     cover.announceLength = announced;
-    server->setRoute("/cover.png", cover);
-    const QString address = server->url("/cover.png").toString();
+    m_server->setRoute("/cover.png", cover);
+    const QString address = m_server->url("/cover.png").toString();
 
-    TrackItemWidget row(trackOf("Song", address), timing, covers.get(), nullptr);
+    TrackItemWidget row(trackOf("Song", address), m_timing, m_covers.get(), nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 20000);
-    QCOMPARE(server->requestCount("/cover.png"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 20000);
+    QCOMPARE(m_server->requestCount("/cover.png"), 1);
     if (shown) {
         QVERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::red));
         return;
@@ -505,13 +505,13 @@ void TrackItemWidgetTest::coverSizeIsBounded()
     QVERIFY(isPlaceholder(coverOf(row)));
     // Cut off near the bound, far from the whole.
     const qint64 whole = png.size() + padding;
-    QVERIFY2(server->bodyBytesSent() < whole / 4,
-             qPrintable(QString::number(server->bodyBytesSent())));
+    QVERIFY2(m_server->bodyBytesSent() < whole / 4,
+             qPrintable(QString::number(m_server->bodyBytesSent())));
     // Remembered as a failure: a later row does not fetch it again.
-    TrackItemWidget later(trackOf("Later", address), timing, covers.get(), nullptr);
+    TrackItemWidget later(trackOf("Later", address), m_timing, m_covers.get(), nullptr);
     QVERIFY(fetchEnded(address));
     QVERIFY(isPlaceholder(coverOf(later)));
-    QCOMPARE(server->requestCount("/cover.png"), 1);
+    QCOMPARE(m_server->requestCount("/cover.png"), 1);
 }
 
 void TrackItemWidgetTest::onlyHttpCoversAreFetched_data()
@@ -533,7 +533,7 @@ void TrackItemWidgetTest::onlyHttpCoversAreFetched()
 {
     QFETCH(QString, address);
     const QByteArray png = encoded(solid(QSize(60, 60), Qt::red));
-    const QString path = files->filePath("red.png");
+    const QString path = m_files->filePath("red.png");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(png);
@@ -541,22 +541,22 @@ void TrackItemWidgetTest::onlyHttpCoversAreFetched()
     QVERIFY(!QPixmap(":/icon/image/converting.png").isNull());
     Response moved = Response::withStatus(302);
     moved.headers << qMakePair(QByteArray("Location"), QUrl::fromLocalFile(path).toEncoded());
-    server->setRoute("/moved.png", moved);
+    m_server->setRoute("/moved.png", moved);
     address.replace("%1", path)
         .replace("%2", QString::fromLatin1(png.toBase64()))
-        .replace("%3", server->url("/moved.png").toString());
+        .replace("%3", m_server->url("/moved.png").toString());
 
     // The loader itself refuses it, whoever asks...
     bool delivered = false;
     QPixmap got;
-    covers->load(address, 10000, this, [&](const QPixmap &cover, const QString &) {
+    m_covers->load(address, 10000, this, [&](const QPixmap &cover, const QString &) {
         delivered = true;
         got = cover;
     });
     QTRY_VERIFY_WITH_TIMEOUT(delivered, 20000);
     QVERIFY(got.isNull());
     // ... and a row given it keeps the placeholder.
-    TrackItemWidget row(trackOf("Song", address), timing, covers.get(), nullptr);
+    TrackItemWidget row(trackOf("Song", address), m_timing, m_covers.get(), nullptr);
     row.setCover(address);
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
     QVERIFY(isPlaceholder(coverOf(row)));
@@ -566,24 +566,24 @@ void TrackItemWidgetTest::silentServerIsAbandoned()
 {
     // Short against the default, long enough for the request to reach the server first.
     const int timeout = 1000;
-    timing.coverTimeoutMs = timeout;
-    server->setRoute("/cover.png", Response::withMode(Response::Mode::Hang));
+    m_timing.coverTimeoutMs = timeout;
+    m_server->setRoute("/cover.png", Response::withMode(Response::Mode::Hang));
 
-    TrackItemWidget row(trackOf("Song"), timing, covers.get(), nullptr);
+    TrackItemWidget row(trackOf("Song"), m_timing, m_covers.get(), nullptr);
     QElapsedTimer clock;
     clock.start();
-    const QString address = server->url("/cover.png").toString();
+    const QString address = m_server->url("/cover.png").toString();
     row.setCover(address);
 
-    QTRY_COMPARE_WITH_TIMEOUT(server->requestCount("/cover.png"), 1, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestCount("/cover.png"), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 30000);
     const qint64 waited = clock.elapsed();
     // It waited for its time-out (timers may be 5 % early), and for the shortened one:
     // the default would take 10 s.
     QVERIFY2(waited >= timeout * 95 / 100, qPrintable(QString::number(waited)));
     QVERIFY2(waited < 6000, qPrintable(QString::number(waited)));
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
-    QCOMPARE(server->requestCount("/cover.png"), 1);
+    QCOMPARE(m_server->requestCount("/cover.png"), 1);
     QVERIFY(isPlaceholder(coverOf(row)));
 }
 
@@ -604,21 +604,21 @@ void TrackItemWidgetTest::rowDiesWhileItsCoverLoads()
     // The row must die well before the answer or the time-out: both are far above what
     // the steps before need.
     const int late = 4000;
-    timing.coverTimeoutMs = answered ? 60000 : late;
+    m_timing.coverTimeoutMs = answered ? 60000 : late;
     Response response = Response::withMode(Response::Mode::Hang);
     if (answered) {
         response = Response::bytes(encoded(solid(QSize(60, 60), Qt::red)), "image/png");
         response.delayMs = late;
     }
-    server->setRoute("/cover.png", response);
-    const QString address = server->url("/cover.png").toString();
+    m_server->setRoute("/cover.png", response);
+    const QString address = m_server->url("/cover.png").toString();
 
     QElapsedTimer clock;
     clock.start();
-    auto row =
-        std::make_unique<TrackItemWidget>(trackOf("Song", address), timing, covers.get(), nullptr);
+    auto row = std::make_unique<TrackItemWidget>(trackOf("Song", address), m_timing, m_covers.get(),
+                                                 nullptr);
     // Waits on the same fetch and sees its end.
-    TrackItemWidget survivor(trackOf("Other", address), timing, covers.get(), nullptr);
+    TrackItemWidget survivor(trackOf("Other", address), m_timing, m_covers.get(), nullptr);
     // Started after the time-out and due later, so it fires after that one would have.
     QTimer window;
     window.setSingleShot(true);
@@ -626,8 +626,8 @@ void TrackItemWidgetTest::rowDiesWhileItsCoverLoads()
     QSignalSpy passed(&window, &QTimer::timeout);
     window.start(late + late / 4);
 
-    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 1, 20000);
-    QVERIFY(covers->isLoading(address));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 1, 20000);
+    QVERIFY(m_covers->isLoading(address));
 
     QPointer<TrackItemWidget> guard = row.get();
     row.release()->deleteLater(); // the way the queue releases a row
@@ -638,8 +638,8 @@ void TrackItemWidgetTest::rowDiesWhileItsCoverLoads()
                                               .arg(diedAfter)));
 
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(server->openConnections(), 0, 20000);
-    QCOMPARE(server->requestCount("/cover.png"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 20000);
+    QCOMPARE(m_server->requestCount("/cover.png"), 1);
     if (answered)
         QVERIFY(isSolid(coverOf(survivor), QSize(60, 60), Qt::red));
     else
@@ -664,8 +664,8 @@ void TrackItemWidgetTest::rowsShareOneFetch()
     QFETCH(Response, response);
     QFETCH(bool, image);
 
-    server->setRoute("/cover.png", response);
-    const QString address = server->url("/cover.png").toString();
+    m_server->setRoute("/cover.png", response);
+    const QString address = m_server->url("/cover.png").toString();
     const auto showsItsCover = [image](const TrackItemWidget &row) {
         return image ? isSolid(coverOf(row), QSize(60, 20), Qt::red) : isPlaceholder(coverOf(row));
     };
@@ -673,11 +673,11 @@ void TrackItemWidgetTest::rowsShareOneFetch()
     // As the queue makes them: the cover of the track, then the same again.
     std::vector<std::unique_ptr<TrackItemWidget>> rows;
     for (int i = 0; i < 20; ++i) {
-        rows.push_back(std::make_unique<TrackItemWidget>(trackOf("Song", address), timing,
-                                                         covers.get(), nullptr));
+        rows.push_back(std::make_unique<TrackItemWidget>(trackOf("Song", address), m_timing,
+                                                         m_covers.get(), nullptr));
         rows.back()->setCover(address);
     }
-    QVERIFY(covers->isLoading(address));
+    QVERIFY(m_covers->isLoading(address));
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(address), 20000);
     for (const auto &row : rows)
         QVERIFY(showsItsCover(*row));
@@ -685,12 +685,12 @@ void TrackItemWidgetTest::rowsShareOneFetch()
     // Asked again once it is known, by the rows that have it and by a new one.
     for (const auto &row : rows)
         row->setCover(address);
-    TrackItemWidget late(trackOf("Late", address), timing, covers.get(), nullptr);
+    TrackItemWidget late(trackOf("Late", address), m_timing, m_covers.get(), nullptr);
     QVERIFY(showsItsCover(late));
     QVERIFY(fetchEnded(address));
     QTest::qWait(100); // a stray request would have arrived by now
-    QCOMPARE(server->requestCount("/cover.png"), 1);
-    QCOMPARE(server->lastRequest().header("User-Agent"), "Mozilla/5.0");
+    QCOMPARE(m_server->requestCount("/cover.png"), 1);
+    QCOMPARE(m_server->lastRequest().header("User-Agent"), "Mozilla/5.0");
 }
 
 void TrackItemWidgetTest::laterCoverWins()
@@ -698,13 +698,13 @@ void TrackItemWidgetTest::laterCoverWins()
     // The first cover answers last; it must not replace the second.
     Response slow = Response::bytes(encoded(solid(QSize(60, 60), Qt::red)), "image/png");
     slow.delayMs = 500;
-    server->setRoute("/first.png", slow);
-    server->setRoute("/second.png",
-                     Response::bytes(encoded(solid(QSize(60, 60), Qt::green)), "image/png"));
-    const QString first = server->url("/first.png").toString();
+    m_server->setRoute("/first.png", slow);
+    m_server->setRoute("/second.png",
+                       Response::bytes(encoded(solid(QSize(60, 60), Qt::green)), "image/png"));
+    const QString first = m_server->url("/first.png").toString();
 
-    TrackItemWidget row(trackOf("Song", first), timing, covers.get(), nullptr);
-    row.setCover(server->url("/second.png").toString());
+    TrackItemWidget row(trackOf("Song", first), m_timing, m_covers.get(), nullptr);
+    row.setCover(m_server->url("/second.png").toString());
     QTRY_VERIFY_WITH_TIMEOUT(isSolid(coverOf(row), QSize(60, 60), Qt::green), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(fetchEnded(first), 20000);
     QVERIFY(isSolid(coverOf(row), QSize(60, 60), Qt::green));
@@ -716,9 +716,9 @@ void TrackItemWidgetTest::laterCoverWins()
 
 void TrackItemWidgetTest::defaultCoverIsMadeOnce()
 {
-    TrackItemWidget one(trackOf("One"), timing, covers.get(), nullptr);
-    TrackItemWidget two(trackOf("Two"), timing, covers.get(), nullptr);
-    two.setCover(bluePath);
+    TrackItemWidget one(trackOf("One"), m_timing, m_covers.get(), nullptr);
+    TrackItemWidget two(trackOf("Two"), m_timing, m_covers.get(), nullptr);
+    two.setCover(m_bluePath);
     two.setCover(QString());
     QVERIFY(isPlaceholder(coverOf(one)));
     QVERIFY(isPlaceholder(coverOf(two)));
@@ -732,12 +732,12 @@ void TrackItemWidgetTest::threadsDoNotGrowWithRows()
     QSKIP("counts the entries of /proc/self/task");
 #else
     const QByteArray png = encoded(solid(QSize(60, 60), Qt::red));
-    server->setFallbackHandler(
+    m_server->setFallbackHandler(
         [png](const TestHttpServer::Request &) { return Response::bytes(png, "image/png"); });
 
     // The first fetch may start the network's own threads.
-    TrackItemWidget first(trackOf("First", server->url("/first.png").toString()), timing,
-                          covers.get(), nullptr);
+    TrackItemWidget first(trackOf("First", m_server->url("/first.png").toString()), m_timing,
+                          m_covers.get(), nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(isSolid(coverOf(first), QSize(60, 60), Qt::red), 20000);
     const int before = threadCount();
     QVERIFY(before > 0);
@@ -749,8 +749,8 @@ void TrackItemWidgetTest::threadsDoNotGrowWithRows()
     std::vector<std::unique_ptr<TrackItemWidget>> rows;
     for (int i = 0; i < 200; ++i)
         rows.push_back(std::make_unique<TrackItemWidget>(
-            trackOf("Song", server->url(QStringLiteral("/cover%1.png").arg(i)).toString()), timing,
-            covers.get(), nullptr));
+            trackOf("Song", m_server->url(QStringLiteral("/cover%1.png").arg(i)).toString()),
+            m_timing, m_covers.get(), nullptr));
     QTRY_VERIFY_WITH_TIMEOUT(
         std::all_of(rows.begin(), rows.end(),
                     [](const auto &row) { return isSolid(coverOf(*row), QSize(60, 60), Qt::red); }),
@@ -758,7 +758,7 @@ void TrackItemWidgetTest::threadsDoNotGrowWithRows()
     sampler.stop();
     most = qMax(most, threadCount());
 
-    QCOMPARE(server->requestCount(), 201);
+    QCOMPARE(m_server->requestCount(), 201);
     // A thread per row would add 200; a pool may add a few.
     QVERIFY2(most - before <= 4,
              qPrintable(QStringLiteral("%1 threads before, %2 at most").arg(before).arg(most)));

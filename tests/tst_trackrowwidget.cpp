@@ -26,11 +26,11 @@
 
 namespace {
 
-const QString NoteStyle = "font-size: 30px; background: #f0f0f0;";
-const QString CoverStyle =
+const QString kNoteStyle = "font-size: 30px; background: #f0f0f0;";
+const QString kCoverStyle =
     "background-color: #f0f0f0; border-radius: 6px; border: 1px solid #e0e0e0;";
-const qint64 CoverBound = 1024 * 1024; // lowered for the test
-const qint64 BigPadding = 64 * 1024 * 1024;
+const qint64 kCoverBound = 1024 * 1024; // lowered for the test
+const qint64 kBigPadding = 64 * 1024 * 1024;
 
 QByteArray pngOfSize(const QSize &size)
 {
@@ -80,59 +80,60 @@ private Q_SLOTS:
     void checkStateFollowsProgrammaticChanges();
 
 private:
-    QLabel *coverLabel() const { return row->findChild<QLabel *>("labelCover"); }
-    QPushButton *button(const char *name) const { return row->findChild<QPushButton *>(name); }
+    QLabel *coverLabel() const { return m_row->findChild<QLabel *>("labelCover"); }
+    QPushButton *button(const char *name) const { return m_row->findChild<QPushButton *>(name); }
 
-    TestHttpServer server;
-    UrlRecorder recorder;
-    std::unique_ptr<QTemporaryDir> dir;
+    TestHttpServer m_server;
+    UrlRecorder m_recorder;
+    std::unique_ptr<QTemporaryDir> m_dir;
     // A new one for each test, so that no cover or failure carries over; bounded low.
-    std::unique_ptr<CoverLoader> covers;
-    std::unique_ptr<TrackRowWidget> row;
+    std::unique_ptr<CoverLoader> m_covers;
+    std::unique_ptr<TrackRowWidget> m_row;
 };
 
 void TrackRowWidgetTest::initTestCase()
 {
-    QVERIFY(server.listen());
-    server.setRoute("/c.png", TestHttpServer::Response::bytes(pngOfSize({200, 100}), "image/png"));
-    server.setRoute("/broken.png",
-                    TestHttpServer::Response::bytes("not an image at all", "image/png"));
+    QVERIFY(m_server.listen());
+    m_server.setRoute("/c.png",
+                      TestHttpServer::Response::bytes(pngOfSize({200, 100}), "image/png"));
+    m_server.setRoute("/broken.png",
+                      TestHttpServer::Response::bytes("not an image at all", "image/png"));
     // Decodable whatever their size: a PNG ends at its last chunk.
     TestHttpServer::Response big =
         TestHttpServer::Response::bytes(pngOfSize({200, 100}), "image/png");
-    big.paddingBytes = BigPadding;
-    server.setRoute("/big.png", big);
+    big.paddingBytes = kBigPadding;
+    m_server.setRoute("/big.png", big);
     big.announceLength = false;
-    server.setRoute("/big-unannounced.png", big);
+    m_server.setRoute("/big-unannounced.png", big);
 }
 
 void TrackRowWidgetTest::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
     CoverLoader::Limits limits;
-    limits.maxCoverBytes = CoverBound;
-    covers = std::make_unique<CoverLoader>(limits, nullptr);
-    row = std::make_unique<TrackRowWidget>(covers.get(), nullptr);
-    server.clearRequests();
-    recorder.urls.clear();
+    limits.maxCoverBytes = kCoverBound;
+    m_covers = std::make_unique<CoverLoader>(limits, nullptr);
+    m_row = std::make_unique<TrackRowWidget>(m_covers.get(), nullptr);
+    m_server.clearRequests();
+    m_recorder.urls.clear();
 }
 
 void TrackRowWidgetTest::cleanup()
 {
     QDesktopServices::unsetUrlHandler("file");
-    row.reset();
-    covers.reset();
-    dir.reset();
+    m_row.reset();
+    m_covers.reset();
+    m_dir.reset();
 }
 
 void TrackRowWidgetTest::form()
 {
-    QCOMPARE(row->objectName(), QString("TrackRowWidget"));
-    QCOMPARE(row->size(), QSize(800, 75));
-    QCOMPARE(row->minimumSize(), QSize(0, 75));
+    QCOMPARE(m_row->objectName(), QString("TrackRowWidget"));
+    QCOMPARE(m_row->size(), QSize(800, 75));
+    QCOMPARE(m_row->minimumSize(), QSize(0, 75));
 
-    auto *layout = qobject_cast<QHBoxLayout *>(row->layout());
+    auto *layout = qobject_cast<QHBoxLayout *>(m_row->layout());
     QVERIFY(layout);
     QCOMPARE(layout->spacing(), 12);
     QCOMPARE(layout->contentsMargins(), QMargins(12, 12, 12, 12));
@@ -147,10 +148,10 @@ void TrackRowWidgetTest::form()
 
     QCOMPARE(coverLabel()->size(), QSize(50, 50));
     QCOMPARE(coverLabel()->text(), QString("🎵"));
-    QCOMPARE(row->findChild<QLabel *>("labelTitle")->text(), QString("Song Title"));
-    QVERIFY(row->findChild<QLabel *>("labelTitle")->wordWrap());
-    QCOMPARE(row->findChild<QLabel *>("labelDuration")->text(), QString("00:00"));
-    QCOMPARE(row->findChild<QLabel *>("labelArtist")->font().pointSize(), 9);
+    QCOMPARE(m_row->findChild<QLabel *>("labelTitle")->text(), QString("Song Title"));
+    QVERIFY(m_row->findChild<QLabel *>("labelTitle")->wordWrap());
+    QCOMPARE(m_row->findChild<QLabel *>("labelDuration")->text(), QString("00:00"));
+    QCOMPARE(m_row->findChild<QLabel *>("labelArtist")->font().pointSize(), 9);
 
     QPushButton *open = button("btnOpenFolder");
     QCOMPARE(open->text(), QString("Open"));
@@ -199,23 +200,23 @@ void TrackRowWidgetTest::cover()
     QFETCH(QSize, shown);
     QFETCH(int, requests);
 
-    QFile local(dir->filePath("local.png"));
+    QFile local(m_dir->filePath("local.png"));
     QVERIFY(local.open(QIODevice::WriteOnly));
     local.write(pngOfSize({40, 80}));
     local.close();
-    QFile big(dir->filePath("big-local.png"));
+    QFile big(m_dir->filePath("big-local.png"));
     QVERIFY(big.open(QIODevice::WriteOnly));
-    big.write(pngOfSize({40, 80}) + QByteArray(CoverBound, ' '));
+    big.write(pngOfSize({40, 80}) + QByteArray(kCoverBound, ' '));
     big.close();
 
-    const qint64 sentBefore = server.bodyBytesSent();
-    source.replace("%1", QString::number(server.port())).replace("%2", dir->path());
-    row->setCoverUrl(source);
+    const qint64 sentBefore = m_server.bodyBytesSent();
+    source.replace("%1", QString::number(m_server.port())).replace("%2", m_dir->path());
+    m_row->setCoverUrl(source);
     // Local sources are decided before the call returns.
     if (remote && shown.isValid())
         QTRY_VERIFY_WITH_TIMEOUT(!coverLabel()->pixmap().isNull(), 20000);
     else if (remote)
-        QTRY_COMPARE_WITH_TIMEOUT(coverLabel()->styleSheet(), NoteStyle, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(coverLabel()->styleSheet(), kNoteStyle, 20000);
 
     if (shown.isValid()) {
         QCOMPARE(coverLabel()->pixmap().size(), shown);
@@ -223,13 +224,13 @@ void TrackRowWidgetTest::cover()
     } else {
         QVERIFY(coverLabel()->pixmap().isNull());
         QCOMPARE(coverLabel()->text(), QString("🎵"));
-        QCOMPARE(coverLabel()->styleSheet(), NoteStyle);
+        QCOMPARE(coverLabel()->styleSheet(), kNoteStyle);
     }
-    QCOMPARE(server.requestCount(), requests);
+    QCOMPARE(m_server.requestCount(), requests);
     // A cover over the bound is cut off near it, far from its whole.
-    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 20000);
-    const qint64 sent = server.bodyBytesSent() - sentBefore;
-    QVERIFY2(sent < BigPadding / 4, qPrintable(QString::number(sent)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), 0, 20000);
+    const qint64 sent = m_server.bodyBytesSent() - sentBefore;
+    QVERIFY2(sent < kBigPadding / 4, qPrintable(QString::number(sent)));
 }
 
 void TrackRowWidgetTest::reboundRowShowsOnlyItsNewCover_data()
@@ -244,36 +245,36 @@ void TrackRowWidgetTest::reboundRowShowsOnlyItsNewCover()
 {
     // The list binds a row to another record as the user scrolls.
     QFETCH(QString, earlier);
-    QFile local(dir->filePath("local.png"));
+    QFile local(m_dir->filePath("local.png"));
     QVERIFY(local.open(QIODevice::WriteOnly));
     local.write(pngOfSize({40, 80}));
     local.close();
-    earlier.replace("%1", QString::number(server.port())).replace("%2", dir->path());
+    earlier.replace("%1", QString::number(m_server.port())).replace("%2", m_dir->path());
 
-    QSignalSpy resolved(row.get(), &TrackRowWidget::coverResolved);
-    row->setCoverUrl(earlier);
-    row->setCoverUrl(dir->filePath("local.png"));
+    QSignalSpy resolved(m_row.get(), &TrackRowWidget::coverResolved);
+    m_row->setCoverUrl(earlier);
+    m_row->setCoverUrl(m_dir->filePath("local.png"));
     QCOMPARE(coverLabel()->pixmap().size(), QSize(30, 60));
-    QCOMPARE(coverLabel()->styleSheet(), CoverStyle);
+    QCOMPARE(coverLabel()->styleSheet(), kCoverStyle);
     QVERIFY(resolved.size() >= 1);
-    QCOMPARE(resolved.last().at(0).toString(), dir->filePath("local.png"));
+    QCOMPARE(resolved.last().at(0).toString(), m_dir->filePath("local.png"));
     QCOMPARE(resolved.last().at(1).value<QPixmap>().size(), QSize(30, 60));
 
     // A second row asks the same server later; once it has its answer, an answer for the
     // first source would have come too.
-    TrackRowWidget later(covers.get(), nullptr);
-    later.setCoverUrl(QStringLiteral("http://127.0.0.1:%1/c.png").arg(server.port()));
+    TrackRowWidget later(m_covers.get(), nullptr);
+    later.setCoverUrl(QStringLiteral("http://127.0.0.1:%1/c.png").arg(m_server.port()));
     QTRY_VERIFY_WITH_TIMEOUT(!later.findChild<QLabel *>("labelCover")->pixmap().isNull(), 20000);
     QCoreApplication::processEvents();
     QCOMPARE(coverLabel()->pixmap().size(), QSize(30, 60));
 
     // A cover handed over already scaled, or none.
-    row->setCoverPixmap(QPixmap());
+    m_row->setCoverPixmap(QPixmap());
     QCOMPARE(coverLabel()->text(), QString("🎵"));
-    QCOMPARE(coverLabel()->styleSheet(), NoteStyle);
-    row->setCoverPixmap(resolved.last().at(1).value<QPixmap>());
+    QCOMPARE(coverLabel()->styleSheet(), kNoteStyle);
+    m_row->setCoverPixmap(resolved.last().at(1).value<QPixmap>());
     QCOMPARE(coverLabel()->pixmap().size(), QSize(30, 60));
-    QCOMPARE(coverLabel()->styleSheet(), CoverStyle);
+    QCOMPARE(coverLabel()->styleSheet(), kCoverStyle);
 }
 
 void TrackRowWidgetTest::convertingAndConvertedRowsShareOneFetch_data()
@@ -289,9 +290,9 @@ void TrackRowWidgetTest::convertingAndConvertedRowsShareOneFetch()
 {
     QFETCH(QString, path);
     QFETCH(bool, image);
-    server.setRoute(path, TestHttpServer::Response::bytes(pngOfSize({200, 100}), "image/png",
-                                                          image ? 200 : 404));
-    const QString address = server.url(path).toString();
+    m_server.setRoute(path, TestHttpServer::Response::bytes(pngOfSize({200, 100}), "image/png",
+                                                            image ? 200 : 404));
+    const QString address = m_server.url(path).toString();
     // The rows as the program makes them, on the application's loader.
     CoverLoader *shared = CoverLoader::instance();
     const auto forget = qScopeGuard([shared] { shared->clearCache(); });
@@ -305,8 +306,8 @@ void TrackRowWidgetTest::convertingAndConvertedRowsShareOneFetch()
     QVERIFY(shared->isLoading(address));
     QVERIFY(resolved.wait(20000));
     QTRY_VERIFY_WITH_TIMEOUT(!shared->isLoading(address), 20000);
-    QCOMPARE(server.requestCount(path), 1);
-    QCOMPARE(server.lastRequest().header("User-Agent"), QByteArray("Mozilla/5.0"));
+    QCOMPARE(m_server.requestCount(path), 1);
+    QCOMPARE(m_server.lastRequest().header("User-Agent"), QByteArray("Mozilla/5.0"));
 
     // Each row shows what it always showed; a Converted row made later asks nothing.
     TrackRowWidget later;
@@ -318,46 +319,46 @@ void TrackRowWidgetTest::convertingAndConvertedRowsShareOneFetch()
         } else {
             QVERIFY(cover->pixmap().isNull());
             QCOMPARE(cover->text(), QString("🎵"));
-            QCOMPARE(cover->styleSheet(), NoteStyle);
+            QCOMPARE(cover->styleSheet(), kNoteStyle);
         }
     }
     // The Converting row keeps its placeholder when the cover fails.
     QCOMPARE(converting.coverLabel()->pixmap().size(), QSize(60, image ? 30 : 60));
     QCOMPARE(converting.coverLabel()->pixmap().cacheKey() == shared->defaultCover().cacheKey(),
              !image);
-    QCOMPARE(server.requestCount(path), 1);
+    QCOMPARE(m_server.requestCount(path), 1);
 }
 
 void TrackRowWidgetTest::fetchNobodyWaitsForIsGivenUp()
 {
-    server.setRoute("/silent.png",
-                    TestHttpServer::Response::withMode(TestHttpServer::Response::Mode::Hang));
-    const QString address = server.url("/silent.png").toString();
-    const QString local = dir->filePath("missing.png");
+    m_server.setRoute("/silent.png",
+                      TestHttpServer::Response::withMode(TestHttpServer::Response::Mode::Hang));
+    const QString address = m_server.url("/silent.png").toString();
+    const QString local = m_dir->filePath("missing.png");
 
     // Bound to another record as the user scrolls: the only row waiting lets it go.
-    row->setCoverUrl(address);
-    QVERIFY(covers->isLoading(address));
-    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, 20000);
-    row->setCoverUrl(local);
-    QVERIFY(!covers->isLoading(address));
-    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 20000);
+    m_row->setCoverUrl(address);
+    QVERIFY(m_covers->isLoading(address));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), 1, 20000);
+    m_row->setCoverUrl(local);
+    QVERIFY(!m_covers->isLoading(address));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), 0, 20000);
 
     // Given up is not failed: asked again, it is fetched again.
-    row->setCoverUrl(address);
-    QVERIFY(covers->isLoading(address));
-    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/silent.png"), 2, 20000);
+    m_row->setCoverUrl(address);
+    QVERIFY(m_covers->isLoading(address));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount("/silent.png"), 2, 20000);
 
     // While another row waits, the fetch goes on; it ends with the last row gone.
     {
-        TrackRowWidget other(covers.get(), nullptr);
+        TrackRowWidget other(m_covers.get(), nullptr);
         other.setCoverUrl(address);
-        row->setCoverPixmap(QPixmap());
-        QVERIFY(covers->isLoading(address));
+        m_row->setCoverPixmap(QPixmap());
+        QVERIFY(m_covers->isLoading(address));
     }
-    QVERIFY(!covers->isLoading(address));
-    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 20000);
-    QCOMPARE(server.requestCount("/silent.png"), 2);
+    QVERIFY(!m_covers->isLoading(address));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.openConnections(), 0, 20000);
+    QCOMPARE(m_server.requestCount("/silent.png"), 2);
 }
 
 enum class Target
@@ -403,7 +404,7 @@ void TrackRowWidgetTest::deleteButton()
     QFETCH(bool, removed);
     QFETCH(bool, stays);
 
-    const QString path = dir->filePath("song.m4a");
+    const QString path = m_dir->filePath("song.m4a");
     if (target == Target::File) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -411,18 +412,18 @@ void TrackRowWidgetTest::deleteButton()
     } else if (target == Target::Directory) {
         QVERIFY(QDir().mkpath(path + "/inner"));
     }
-    row->setFilePath(target == Target::None ? QString() : path);
+    m_row->setFilePath(target == Target::None ? QString() : path);
 
     ModalAnswerer answerer;
     for (QMessageBox::StandardButton answer : std::as_const(answers))
         answerer.answerMessageBox(answer);
-    QSignalSpy spy(row.get(), &TrackRowWidget::requestRemoveRow);
+    QSignalSpy spy(m_row.get(), &TrackRowWidget::requestRemoveRow);
     button("btnDelete")->click();
 
     // Whatever the outcome, it is settled when the click returns.
     QCOMPARE(spy.count(), removed ? 1 : 0);
     if (removed)
-        QCOMPARE(spy.at(0).at(0).value<TrackRowWidget *>(), row.get());
+        QCOMPARE(spy.at(0).at(0).value<TrackRowWidget *>(), m_row.get());
     QCOMPARE(answerer.seenTitles(), titles);
     QCOMPARE(answerer.seenTexts(), texts);
     QVERIFY2(answerer.failures().isEmpty(), qPrintable(answerer.failures().join('\n')));
@@ -458,25 +459,25 @@ void TrackRowWidgetTest::openFolder()
     QFETCH(QString, opened);
 
     for (const char *folder : {"music", "out", "gone"})
-        QVERIFY(QDir(dir->path()).mkpath(folder));
+        QVERIFY(QDir(m_dir->path()).mkpath(folder));
     if (!filePath.isEmpty())
-        row->setFilePath(dir->filePath(filePath));
+        m_row->setFilePath(m_dir->filePath(filePath));
     if (!saveDir.isEmpty())
-        row->setSaveDir(dir->filePath(saveDir));
-    QVERIFY(QDir(dir->filePath("gone")).removeRecursively());
+        m_row->setSaveDir(m_dir->filePath(saveDir));
+    QVERIFY(QDir(m_dir->filePath("gone")).removeRecursively());
 
-    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    QDesktopServices::setUrlHandler("file", &m_recorder, "open");
     ModalAnswerer answerer;
     if (opened.isEmpty())
         answerer.answerMessageBox(QMessageBox::Ok);
     button("btnOpenFolder")->click();
 
     if (opened.isEmpty()) {
-        QVERIFY(recorder.urls.isEmpty());
+        QVERIFY(m_recorder.urls.isEmpty());
         QCOMPARE(answerer.seenTitles(), QStringList{"错误"});
         QCOMPARE(answerer.seenTexts(), QStringList{"无法确定要打开的文件夹。"});
     } else {
-        QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(dir->filePath(opened))});
+        QCOMPARE(m_recorder.urls, QList<QUrl>{QUrl::fromLocalFile(m_dir->filePath(opened))});
         QVERIFY(answerer.seen().isEmpty());
     }
     QVERIFY(answerer.allAnswered());
@@ -484,11 +485,11 @@ void TrackRowWidgetTest::openFolder()
 
 void TrackRowWidgetTest::checkStateFollowsProgrammaticChanges()
 {
-    QSignalSpy spy(row.get(), &TrackRowWidget::checkStateChanged);
-    row->setChecked(true);
-    QVERIFY(row->isChecked());
-    row->setChecked(false);
-    QVERIFY(!row->isChecked());
+    QSignalSpy spy(m_row.get(), &TrackRowWidget::checkStateChanged);
+    m_row->setChecked(true);
+    QVERIFY(m_row->isChecked());
+    m_row->setChecked(false);
+    QVERIFY(!m_row->isChecked());
 
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(0).toBool(), true);

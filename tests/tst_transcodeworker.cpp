@@ -108,76 +108,76 @@ class StreamingCoverServer : public QObject
 {
 public:
     StreamingCoverServer(const QByteArray &picture, qint64 total, bool announceLength)
-        : picture(picture)
-        , total(total)
-        , announceLength(announceLength)
+        : m_picture(picture)
+        , m_total(total)
+        , m_announceLength(announceLength)
     {
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *next = server.nextPendingConnection())
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *next = m_server.nextPendingConnection())
                 serve(next);
         });
     }
 
-    bool listen() { return server.listen(QHostAddress::LocalHost, 0); }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
     QString address() const
     {
-        return QStringLiteral("http://127.0.0.1:%1/cover.jpg").arg(server.serverPort());
+        return QStringLiteral("http://127.0.0.1:%1/cover.jpg").arg(m_server.serverPort());
     }
-    qint64 sent() const { return sentBytes; }
+    qint64 sent() const { return m_sentBytes; }
     // The body's last byte went out, or the client went away.
-    bool ended() const { return done; }
+    bool ended() const { return m_done; }
 
 private:
     void serve(QTcpSocket *next)
     {
-        socket = next;
-        socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, this, [this] {
-            request += socket->readAll();
-            if (!answering && request.contains("\r\n\r\n")) {
-                answering = true;
+        m_socket = next;
+        m_socket->setParent(this);
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+            m_request += m_socket->readAll();
+            if (!m_answering && m_request.contains("\r\n\r\n")) {
+                m_answering = true;
                 QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n"
                                   "Connection: close\r\n";
-                if (announceLength)
-                    head += "Content-Length: " + QByteArray::number(total) + "\r\n";
-                socket->write(head + "\r\n");
+                if (m_announceLength)
+                    head += "Content-Length: " + QByteArray::number(m_total) + "\r\n";
+                m_socket->write(head + "\r\n");
                 writeMore();
             }
         });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
-            if (answering)
-                sentBytes += bytes;
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+            if (m_answering)
+                m_sentBytes += bytes;
             writeMore();
         });
-        connect(socket, &QTcpSocket::disconnected, this, [this] { done = true; });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this] { done = true; });
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] { m_done = true; });
+        connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { m_done = true; });
     }
 
     void writeMore()
     {
-        if (!answering || done)
+        if (!m_answering || m_done)
             return;
         const QByteArray padding(64 * 1024, '\0');
-        while (queued < total && socket->bytesToWrite() < 256 * 1024) {
-            const QByteArray piece = queued < picture.size() ? picture : padding;
-            const qint64 size = qMin<qint64>(piece.size(), total - queued);
-            socket->write(piece.constData(), size);
-            queued += size;
+        while (m_queued < m_total && m_socket->bytesToWrite() < 256 * 1024) {
+            const QByteArray piece = m_queued < m_picture.size() ? m_picture : padding;
+            const qint64 size = qMin<qint64>(piece.size(), m_total - m_queued);
+            m_socket->write(piece.constData(), size);
+            m_queued += size;
         }
-        if (queued >= total && socket->bytesToWrite() == 0)
-            socket->disconnectFromHost();
+        if (m_queued >= m_total && m_socket->bytesToWrite() == 0)
+            m_socket->disconnectFromHost();
     }
 
-    QTcpServer server;
-    QTcpSocket *socket = nullptr;
-    QByteArray request;
-    const QByteArray picture;
-    const qint64 total;
-    const bool announceLength;
-    bool answering = false;
-    bool done = false;
-    qint64 queued = 0;
-    qint64 sentBytes = 0;
+    QTcpServer m_server;
+    QTcpSocket *m_socket = nullptr;
+    QByteArray m_request;
+    const QByteArray m_picture;
+    const qint64 m_total;
+    const bool m_announceLength;
+    bool m_answering = false;
+    bool m_done = false;
+    qint64 m_queued = 0;
+    qint64 m_sentBytes = 0;
 };
 
 QStringList coverFiles()
@@ -190,26 +190,26 @@ class WorkerRun
 {
 public:
     explicit WorkerRun(std::unique_ptr<TranscodeWorker> w)
-        : worker(std::move(w))
+        : m_worker(std::move(w))
     {
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::started, worker.get(), &TranscodeWorker::process);
+        m_worker->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::started, m_worker.get(), &TranscodeWorker::process);
         // Direct, so it looks at the disk at the very moment finished is emitted.
         QObject::connect(
-            worker.get(), &TranscodeWorker::finished, worker.get(),
+            m_worker.get(), &TranscodeWorker::finished, m_worker.get(),
             [this] { coversAtFinish = coverFiles(); }, Qt::DirectConnection);
-        QObject::connect(worker.get(), &TranscodeWorker::progressChanged, &receiver,
+        QObject::connect(m_worker.get(), &TranscodeWorker::progressChanged, &m_receiver,
                          [this](int value) { progress << value; });
-        QObject::connect(worker.get(), &TranscodeWorker::statusChanged, &receiver,
+        QObject::connect(m_worker.get(), &TranscodeWorker::statusChanged, &m_receiver,
                          [this](const QString &status) { statuses << status; });
-        QObject::connect(worker.get(), &TranscodeWorker::finished, &receiver,
+        QObject::connect(m_worker.get(), &TranscodeWorker::finished, &m_receiver,
                          [this](bool ok, const QString &path) {
                              ++finishedCount;
                              success = ok;
                              outputPath = path;
                          });
-        clock.start();
-        thread.start();
+        m_clock.start();
+        m_thread.start();
     }
 
     ~WorkerRun() { stop(); }
@@ -218,13 +218,13 @@ public:
     bool waitFinished(int ms)
     {
         const bool arrived = QTest::qWaitFor([this] { return finishedCount > 0; }, ms);
-        elapsedMs = clock.elapsed();
+        elapsedMs = m_clock.elapsed();
         if (arrived)
             stop();
         return arrived;
     }
 
-    TranscodeWorker *operator->() const { return worker.get(); }
+    TranscodeWorker *operator->() const { return m_worker.get(); }
 
     QList<int> progress;
     QStringList statuses;
@@ -237,18 +237,18 @@ public:
 private:
     void stop()
     {
-        if (thread.isRunning()) {
-            worker->requestCancel(); // a failed test must not wait for a long conversion
-            thread.quit();
-            thread.wait();
+        if (m_thread.isRunning()) {
+            m_worker->requestCancel(); // a failed test must not wait for a long conversion
+            m_thread.quit();
+            m_thread.wait();
         }
         QCoreApplication::processEvents();
     }
 
-    std::unique_ptr<TranscodeWorker> worker;
-    QThread thread;
-    QObject receiver;
-    QElapsedTimer clock;
+    std::unique_ptr<TranscodeWorker> m_worker;
+    QThread m_thread;
+    QObject m_receiver;
+    QElapsedTimer m_clock;
 };
 
 } // namespace
@@ -286,13 +286,13 @@ private Q_SLOTS:
     void cancelStopsPromptly();
 
 private:
-    QString coverUrl(const QString &path) const { return server->url(path).toString(); }
+    QString coverUrl(const QString &path) const { return m_server->url(path).toString(); }
     QString copyTone(const QString &path) const;
 
-    std::unique_ptr<QTemporaryDir> assets;
-    std::unique_ptr<QTemporaryDir> scratch;
-    std::unique_ptr<TestHttpServer> server;
-    QByteArray cover;
+    std::unique_ptr<QTemporaryDir> m_assets;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<TestHttpServer> m_server;
+    QByteArray m_cover;
 };
 
 void TranscodeWorkerTest::initTestCase()
@@ -305,40 +305,40 @@ void TranscodeWorkerTest::initTestCase()
 
     QVERIFY2(!QStandardPaths::findExecutable("ffmpeg").isEmpty(), "ffmpeg is required");
     QVERIFY2(!QStandardPaths::findExecutable("ffprobe").isEmpty(), "ffprobe is required");
-    assets = std::make_unique<QTemporaryDir>();
-    QVERIFY(assets->isValid());
+    m_assets = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_assets->isValid());
     const QStringList quiet{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i"};
     QVERIFY(runTool("ffmpeg", quiet + QStringList{"sine=frequency=440:duration=2", "-ac", "1",
-                                                  "-ar", "22050", assets->filePath("tone.m4a")}));
+                                                  "-ar", "22050", m_assets->filePath("tone.m4a")}));
     QVERIFY(runTool("ffmpeg", quiet + QStringList{"sine=frequency=440:duration=0.001", "-ac", "1",
-                                                  "-ar", "22050", assets->filePath("tiny.wav")}));
+                                                  "-ar", "22050", m_assets->filePath("tiny.wav")}));
     QVERIFY(runTool("ffmpeg", quiet + QStringList{"color=c=red:s=64x64", "-frames:v", "1",
-                                                  assets->filePath("cover.jpg")}));
-    QFile coverFile(assets->filePath("cover.jpg"));
+                                                  m_assets->filePath("cover.jpg")}));
+    QFile coverFile(m_assets->filePath("cover.jpg"));
     QVERIFY(coverFile.open(QIODevice::ReadOnly));
-    cover = coverFile.readAll();
-    QVERIFY(cover.startsWith("\xFF\xD8"));
+    m_cover = coverFile.readAll();
+    QVERIFY(m_cover.startsWith("\xFF\xD8"));
 
-    server = std::make_unique<TestHttpServer>();
-    QVERIFY(server->listen());
-    server->setRoute("/cover.jpg", Response::bytes(cover, "image/jpeg"));
-    server->setRoute("/hang", Response::withMode(Response::Mode::Hang));
-    server->setRoute("/page.jpg", Response::bytes("<html>not a picture</html>", "text/html"));
-    server->setRoute("/empty.jpg", Response::bytes({}, "image/jpeg"));
+    m_server = std::make_unique<TestHttpServer>();
+    QVERIFY(m_server->listen());
+    m_server->setRoute("/cover.jpg", Response::bytes(m_cover, "image/jpeg"));
+    m_server->setRoute("/hang", Response::withMode(Response::Mode::Hang));
+    m_server->setRoute("/page.jpg", Response::bytes("<html>not a picture</html>", "text/html"));
+    m_server->setRoute("/empty.jpg", Response::bytes({}, "image/jpeg"));
 }
 
 void TranscodeWorkerTest::init()
 {
-    scratch = std::make_unique<QTemporaryDir>();
-    QVERIFY(scratch->isValid());
-    QVERIFY(QDir().mkpath(scratch->filePath("work")));
-    QVERIFY(QDir().mkpath(scratch->filePath("out")));
-    server->clearRequests();
+    m_scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_scratch->isValid());
+    QVERIFY(QDir().mkpath(m_scratch->filePath("work")));
+    QVERIFY(QDir().mkpath(m_scratch->filePath("out")));
+    m_server->clearRequests();
 }
 
 void TranscodeWorkerTest::cleanup()
 {
-    scratch.reset();
+    m_scratch.reset();
     const QStringList leftovers = coverFiles();
     for (const QString &name : leftovers)
         QFile::remove(QDir(QDir::tempPath()).filePath(name)); // blame only this test
@@ -348,7 +348,7 @@ void TranscodeWorkerTest::cleanup()
 QString TranscodeWorkerTest::copyTone(const QString &path) const
 {
     QFile::remove(path);
-    return QFile::copy(assets->filePath("tone.m4a"), path) ? path : QString();
+    return QFile::copy(m_assets->filePath("tone.m4a"), path) ? path : QString();
 }
 
 void TranscodeWorkerTest::defaults()
@@ -532,9 +532,9 @@ void TranscodeWorkerTest::finalNames()
     QFETCH(QString, format);
     QFETCH(QString, expected);
 
-    const QString input = scratch->filePath("work/" + inputName);
+    const QString input = m_scratch->filePath("work/" + inputName);
     QVERIFY(QFile(input).open(QIODevice::WriteOnly));
-    const QDir target(scratch->filePath(intoOutput ? "out" : "work"));
+    const QDir target(m_scratch->filePath(intoOutput ? "out" : "work"));
     TrackMetadata metadata;
     metadata.title = title;
     QCOMPARE(TranscodeWorker::finalPathFor(input, intoOutput ? target.path() : QString(), format,
@@ -570,9 +570,9 @@ void TranscodeWorkerTest::downloadCover()
     QFETCH(bool, expected);
     TranscodeWorker::Limits limits;
     if (overLimit >= 0)
-        limits.coverBytes = cover.size() - overLimit;
-    const QString picture = QUrl::fromLocalFile(assets->filePath("cover.jpg")).toString();
-    server->setRoute("/to-file", [&picture] {
+        limits.coverBytes = m_cover.size() - overLimit;
+    const QString picture = QUrl::fromLocalFile(m_assets->filePath("cover.jpg")).toString();
+    m_server->setRoute("/to-file", [&picture] {
         Response moved = Response::withStatus(302);
         moved.headers.append({"Location", picture.toUtf8()});
         return moved;
@@ -581,25 +581,25 @@ void TranscodeWorkerTest::downloadCover()
     if (route == "file:")
         address = picture;
     else if (route == "data:")
-        address = "data:image/jpeg;base64," + QString::fromLatin1(cover.toBase64());
+        address = "data:image/jpeg;base64," + QString::fromLatin1(m_cover.toBase64());
     else if (!route.isEmpty())
         address = coverUrl(route);
 
-    const QString path = scratch->filePath("cover.jpg");
+    const QString path = m_scratch->filePath("cover.jpg");
     if (intoFolder)
         QVERIFY(QDir().mkpath(path));
     QCOMPARE(TranscodeWorker::downloadCover(address, path, limits), expected);
     if (expected) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), cover);
-        QCOMPARE(server->lastRequest().header("User-Agent"),
+        QCOMPARE(file.readAll(), m_cover);
+        QCOMPARE(m_server->lastRequest().header("User-Agent"),
                  QByteArray("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36"));
     } else if (!intoFolder) {
         QCOMPARE(QFileInfo(path).size(), 0); // no part of a picture to be taken for one
     }
     if (route.endsWith(':'))
-        QCOMPARE(server->requestCount(), 0);
+        QCOMPARE(m_server->requestCount(), 0);
 }
 
 void TranscodeWorkerTest::convertsWithRealFfmpeg_data()
@@ -644,12 +644,12 @@ void TranscodeWorkerTest::convertsWithRealFfmpeg()
     QFETCH(QStringList, tags);
 
     const QString input =
-        copyTone(scratch->filePath(inPlace ? "work/Tone_ A_B.m4a" : "work/download.m4a"));
+        copyTone(m_scratch->filePath(inPlace ? "work/Tone_ A_B.m4a" : "work/download.m4a"));
     QVERIFY(!input.isEmpty());
     const QString temp = QFileInfo(input).absolutePath() + "/" +
                          QFileInfo(input).completeBaseName() + "_temp." + format;
     const QString expectedPath =
-        scratch->filePath((inPlace ? "work/" : "out/") + QString("Tone_ A_B.") + format);
+        m_scratch->filePath((inPlace ? "work/" : "out/") + QString("Tone_ A_B.") + format);
 
     TranscodeJob job;
     job.inputPath = input;
@@ -658,7 +658,7 @@ void TranscodeWorkerTest::convertsWithRealFfmpeg()
     job.lossless = lossless;
     job.metadata = fullMetadata(coverUrl("/cover.jpg"));
     job.hasMetadata = true;
-    job.finalDirectory = inPlace ? QString() : scratch->filePath("out");
+    job.finalDirectory = inPlace ? QString() : m_scratch->filePath("out");
     auto worker = std::make_unique<TranscodeWorker>(job);
     WorkerRun run(std::move(worker));
     QVERIFY(run.waitFinished(60000));
@@ -669,7 +669,7 @@ void TranscodeWorkerTest::convertsWithRealFfmpeg()
     QCOMPARE(run.coversAtFinish, QStringList());
     QCOMPARE(run.progress, (picture ? QList<int>{75, 80, 90, 100} : QList<int>{80, 90, 100}));
     QCOMPARE(run.statuses.last(), QString("Converting to %1...").arg(format.toUpper()));
-    QCOMPARE(server->requestCount("/cover.jpg"), picture ? 1 : 0);
+    QCOMPARE(m_server->requestCount("/cover.jpg"), picture ? 1 : 0);
     QVERIFY(!QFileInfo::exists(temp));
     if (!inPlace)
         QVERIFY(!QFileInfo::exists(input));
@@ -718,12 +718,12 @@ void TranscodeWorkerTest::brokenCoverStillConverts()
         limits.coverMs = 500;
 
     TranscodeJob job;
-    job.inputPath = copyTone(scratch->filePath("work/download.m4a"));
+    job.inputPath = copyTone(m_scratch->filePath("work/download.m4a"));
     job.format = "mp3";
     job.quality = "0";
     job.metadata = fullMetadata(coverUrl(route));
     job.hasMetadata = true;
-    job.finalDirectory = scratch->filePath("out");
+    job.finalDirectory = m_scratch->filePath("out");
     job.limits = limits;
     auto worker = std::make_unique<TranscodeWorker>(job);
     WorkerRun run(std::move(worker));
@@ -737,7 +737,7 @@ void TranscodeWorkerTest::brokenCoverStillConverts()
     }
     QCOMPARE(run.coversAtFinish, QStringList());
     QCOMPARE(run.progress, (QList<int>{75, 80, 90, 100}));
-    QCOMPARE(server->requestCount(route), 1);
+    QCOMPARE(m_server->requestCount(route), 1);
     const QJsonObject probed = MediaProbe(run.outputPath).json();
     QCOMPARE(probed.value("streams").toArray().size(), 1);
     QCOMPARE(tagsOf(probed).value("title"), QString("Tone: A/B"));
@@ -763,19 +763,19 @@ void TranscodeWorkerTest::coverOutsideTheRulesIsLeftOut()
 
     // A real picture at the front, so a cover read whole would be embedded.
     constexpr qint64 kWhole = 64 * 1024 * 1024;
-    StreamingCoverServer streaming(cover, kWhole, kind == "announced");
+    StreamingCoverServer streaming(m_cover, kWhole, kind == "announced");
     QVERIFY(streaming.listen());
     const QString address = kind == "file"
-                                ? QUrl::fromLocalFile(assets->filePath("cover.jpg")).toString()
+                                ? QUrl::fromLocalFile(m_assets->filePath("cover.jpg")).toString()
                                 : streaming.address();
 
     TranscodeJob job;
-    job.inputPath = copyTone(scratch->filePath("work/download.m4a"));
+    job.inputPath = copyTone(m_scratch->filePath("work/download.m4a"));
     job.format = "mp3";
     job.quality = "0";
     job.metadata = fullMetadata(address);
     job.hasMetadata = true;
-    job.finalDirectory = scratch->filePath("out");
+    job.finalDirectory = m_scratch->filePath("out");
     job.limits = limits;
     auto worker = std::make_unique<TranscodeWorker>(job);
     WorkerRun run(std::move(worker));
@@ -813,16 +813,16 @@ void TranscodeWorkerTest::finalPlacement()
 {
     QFETCH(QStringList, planted);
     QFETCH(QString, expected);
-    const QDir out(scratch->filePath("out"));
-    const QDir outside(scratch->filePath("outside"));
+    const QDir out(m_scratch->filePath("out"));
+    const QDir outside(m_scratch->filePath("outside"));
     QVERIFY(QDir().mkpath(outside.path()));
     const QString precious = outside.filePath("precious.mp3");
-    QVERIFY(QFile::copy(assets->filePath("tone.m4a"), precious));
+    QVERIFY(QFile::copy(m_assets->filePath("tone.m4a"), precious));
     for (const QString &entry : planted) {
         const QString kind = entry.section(':', 0, 0);
         const QString path = out.filePath(entry.section(':', 1));
         if (kind == "file")
-            QVERIFY(QFile::copy(assets->filePath("tiny.wav"), path));
+            QVERIFY(QFile::copy(m_assets->filePath("tiny.wav"), path));
         else
             QVERIFY(
                 QFile::link(kind == "outside" ? precious : outside.filePath("planted.mp3"), path));
@@ -844,7 +844,7 @@ void TranscodeWorkerTest::finalPlacement()
     const QStringList outsideBefore = state(outside);
 
     TranscodeJob job;
-    job.inputPath = copyTone(scratch->filePath("work/download.m4a"));
+    job.inputPath = copyTone(m_scratch->filePath("work/download.m4a"));
     job.format = "mp3";
     job.quality = "0";
     job.metadata = fullMetadata();
@@ -863,7 +863,7 @@ void TranscodeWorkerTest::finalPlacement()
     outAfter.removeIf(
         [&expected](const QString &entry) { return entry.startsWith(expected + " -> "); });
     QCOMPARE(outAfter, outBefore);
-    QCOMPARE(QDir(scratch->filePath("work")).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(m_scratch->filePath("work")).entryList(QDir::Files), QStringList());
 }
 
 void TranscodeWorkerTest::failuresKeepTheInput_data()
@@ -891,22 +891,22 @@ void TranscodeWorkerTest::failuresKeepTheInput()
     QFETCH(bool, hideFfmpeg);
     QFETCH(bool, blockedTarget);
 
-    const QString inputPath = scratch->filePath("work/download.m4a");
+    const QString inputPath = m_scratch->filePath("work/download.m4a");
     if (input == "garbage") {
         QFile file(inputPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'g'));
     } else {
-        QVERIFY(QFile::copy(assets->filePath(input), inputPath));
+        QVERIFY(QFile::copy(m_assets->filePath(input), inputPath));
     }
     const QByteArray original = [&] {
         QFile file(inputPath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    QString finalDirectory = scratch->filePath("out");
+    QString finalDirectory = m_scratch->filePath("out");
     if (blockedTarget) {
-        QVERIFY(QFile(scratch->filePath("plain")).open(QIODevice::WriteOnly));
-        finalDirectory = scratch->filePath("plain/sub");
+        QVERIFY(QFile(m_scratch->filePath("plain")).open(QIODevice::WriteOnly));
+        finalDirectory = m_scratch->filePath("plain/sub");
     }
 
     const QByteArray path = qgetenv("PATH");
@@ -916,8 +916,8 @@ void TranscodeWorkerTest::failuresKeepTheInput()
     TranscodeWorker::Limits limits;
     limits.startMs = 60000;
     if (hideFfmpeg) {
-        QVERIFY(QDir().mkpath(scratch->filePath("nothing")));
-        qputenv("PATH", QFile::encodeName(scratch->filePath("nothing")));
+        QVERIFY(QDir().mkpath(m_scratch->filePath("nothing")));
+        qputenv("PATH", QFile::encodeName(m_scratch->filePath("nothing")));
     }
 
     TranscodeJob job;
@@ -942,8 +942,8 @@ void TranscodeWorkerTest::failuresKeepTheInput()
     QFile kept(inputPath);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), original);
-    QCOMPARE(QDir(scratch->filePath("work")).entryList(QDir::Files), QStringList{"download.m4a"});
-    QVERIFY(QDir(scratch->filePath("out")).isEmpty());
+    QCOMPARE(QDir(m_scratch->filePath("work")).entryList(QDir::Files), QStringList{"download.m4a"});
+    QVERIFY(QDir(m_scratch->filePath("out")).isEmpty());
 }
 
 void TranscodeWorkerTest::cancelStopsPromptly_data()
@@ -960,12 +960,12 @@ void TranscodeWorkerTest::cancelStopsPromptly()
     // Bounds the wait should cancelling not work; far beyond the wait for ffmpeg below.
     limits.runMs = 60000;
 
-    const QString input = scratch->filePath("work/download.wav");
+    const QString input = m_scratch->filePath("work/download.wav");
     if (duringCover)
         QVERIFY(!copyTone(input).isEmpty());
     else
         QVERIFY(MediaProbe::writeSilentWav(input, 7200)); // two hours
-    const QString temp = scratch->filePath("work/download_temp.mp3");
+    const QString temp = m_scratch->filePath("work/download_temp.mp3");
 
     TranscodeJob job;
     job.inputPath = input;
@@ -973,12 +973,12 @@ void TranscodeWorkerTest::cancelStopsPromptly()
     job.quality = "0";
     job.metadata = fullMetadata(coverUrl("/hang"));
     job.hasMetadata = duringCover;
-    job.finalDirectory = scratch->filePath("out");
+    job.finalDirectory = m_scratch->filePath("out");
     job.limits = limits;
     auto worker = std::make_unique<TranscodeWorker>(job);
     WorkerRun run(std::move(worker));
     if (duringCover)
-        QVERIFY(QTest::qWaitFor([this] { return server->requestCount("/hang") > 0; }, 30000));
+        QVERIFY(QTest::qWaitFor([this] { return m_server->requestCount("/hang") > 0; }, 30000));
     else
         QVERIFY(QTest::qWaitFor([&temp] { return QFileInfo(temp).size() > 0; }, 30000));
 
@@ -995,7 +995,7 @@ void TranscodeWorkerTest::cancelStopsPromptly()
     QCOMPARE(ffmpegChildren(), 0);
     QVERIFY(!QFileInfo::exists(temp));
     QVERIFY(QFileInfo::exists(input));
-    QVERIFY(QDir(scratch->filePath("out")).isEmpty());
+    QVERIFY(QDir(m_scratch->filePath("out")).isEmpty());
 }
 
 SONORIFT_TEST_GUILESS_MAIN(TranscodeWorkerTest)

@@ -39,7 +39,7 @@ public:
             *error = QStringLiteral("Qt has no TLS backend");
             return false;
         }
-        if (!folder.isValid()) {
+        if (!m_folder.isValid()) {
             *error = QStringLiteral("no temporary folder");
             return false;
         }
@@ -52,7 +52,7 @@ public:
                        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                        QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
                        QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
-                       folder.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                       m_folder.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
                        caFile()});
         if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
             openssl.exitCode() != 0) {
@@ -62,26 +62,26 @@ public:
             return false;
         }
         const QList<QSslCertificate> certificates = QSslCertificate::fromPath(caFile());
-        QFile keyFile(folder.filePath(QStringLiteral("key.pem")));
+        QFile keyFile(m_folder.filePath(QStringLiteral("key.pem")));
         if (certificates.size() != 1 || !keyFile.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("the certificate or key cannot be read");
             return false;
         }
-        certificate = certificates.first();
-        key = QSslKey(&keyFile, QSsl::Ec);
-        if (key.isNull() || !listen(QHostAddress::LocalHost)) {
+        m_certificate = certificates.first();
+        m_key = QSslKey(&keyFile, QSsl::Ec);
+        if (m_key.isNull() || !listen(QHostAddress::LocalHost)) {
             *error = QStringLiteral("no key or no port");
             return false;
         }
         return true;
     }
 
-    QString caFile() const { return folder.filePath(QStringLiteral("cert.pem")); }
+    QString caFile() const { return m_folder.filePath(QStringLiteral("cert.pem")); }
     QUrl url(const QString &path) const
     {
         return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(serverPort()).arg(path));
     }
-    int requestCount(const QString &path) const { return int(paths.count(path)); }
+    int requestCount(const QString &path) const { return int(m_paths.count(path)); }
 
     QHash<QString, QByteArray> answers; // path -> the whole raw answer
 
@@ -93,8 +93,8 @@ protected:
             delete socket;
             return;
         }
-        socket->setLocalCertificate(certificate);
-        socket->setPrivateKey(key);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
         auto received = std::make_shared<QByteArray>();
         connect(socket, &QSslSocket::readyRead, this, [this, socket, received] {
             received->append(socket->readAll());
@@ -102,7 +102,7 @@ protected:
                 return;
             const QString path = QString::fromLatin1(received->split(' ').value(1));
             received->clear();
-            paths << path;
+            m_paths << path;
             socket->write(answers.value(path, "HTTP/1.1 404 Not Found\r\nContent-Length: "
                                               "0\r\nConnection: close\r\n\r\n"));
             socket->disconnectFromHost();
@@ -112,10 +112,10 @@ protected:
     }
 
 private:
-    QTemporaryDir folder;
-    QSslCertificate certificate;
-    QSslKey key;
-    QStringList paths;
+    QTemporaryDir m_folder;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QStringList m_paths;
 };
 
 // Plain http on 127.0.0.1 that answers every request with a head without a length and then
@@ -237,9 +237,9 @@ private:
     Run download(const QUrl &url, const std::shared_ptr<std::atomic_bool> &cancel = {},
                  std::function<void(int)> onProgress = {});
 
-    TestHttpServer server;
-    UpdateDownloader::Limits limits;
-    QString caFile;
+    TestHttpServer m_server;
+    UpdateDownloader::Limits m_limits;
+    QString m_caFile;
 };
 
 UpdateDownloaderTest::Run
@@ -251,7 +251,7 @@ UpdateDownloaderTest::download(const QUrl &url, const std::shared_ptr<std::atomi
     QElapsedTimer clock;
     clock.start();
     QFuture<WinInetDownloadResult> future = QtConcurrent::run(
-        [address = url.toString(), given = limits, ca = caFile, flag, run, onProgress] {
+        [address = url.toString(), given = m_limits, ca = m_caFile, flag, run, onProgress] {
             return UpdateDownloader::download(address, given, ca, flag,
                                               [run, onProgress](int percent) {
                                                   // read only after the future finished
@@ -269,12 +269,12 @@ UpdateDownloaderTest::download(const QUrl &url, const std::shared_ptr<std::atomi
 
 void UpdateDownloaderTest::init()
 {
-    limits = UpdateDownloader::Limits();
-    caFile.clear();
-    server.clearRoutes();
-    server.clearRequests();
-    if (server.port() == 0)
-        QVERIFY(server.listen());
+    m_limits = UpdateDownloader::Limits();
+    m_caFile.clear();
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    if (m_server.port() == 0)
+        QVERIFY(m_server.listen());
 }
 
 void UpdateDownloaderTest::defaultLimits()
@@ -290,10 +290,10 @@ void UpdateDownloaderTest::largeBodyArrivesWithProgress()
     QByteArray body(3 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < body.size(); ++i)
         body[i] = static_cast<char>((i * 7919) >> 3);
-    server.setRoute(QStringLiteral("/pkg"),
-                    Response::bytes(body, QByteArrayLiteral("application/octet-stream")));
+    m_server.setRoute(QStringLiteral("/pkg"),
+                      Response::bytes(body, QByteArrayLiteral("application/octet-stream")));
 
-    const Run run = download(server.url(QStringLiteral("/pkg")));
+    const Run run = download(m_server.url(QStringLiteral("/pkg")));
     QVERIFY2(run.result.success, qPrintable(run.result.errorMessage));
     QVERIFY(!run.result.canceled);
     QVERIFY(run.result.errorMessage.isEmpty());
@@ -304,7 +304,7 @@ void UpdateDownloaderTest::largeBodyArrivesWithProgress()
     QCOMPARE(run.progress.last(), 100);
     for (qsizetype i = 1; i < run.progress.size(); ++i)
         QVERIFY(run.progress.at(i) >= run.progress.at(i - 1));
-    QCOMPARE(server.lastRequest().header("User-Agent"), QByteArrayLiteral("Sonorift/1.0"));
+    QCOMPARE(m_server.lastRequest().header("User-Agent"), QByteArrayLiteral("Sonorift/1.0"));
 }
 
 void UpdateDownloaderTest::failures_data()
@@ -334,14 +334,14 @@ void UpdateDownloaderTest::failures()
     QFETCH(bool, refused);
     QFETCH(QString, error);
 
-    QUrl url = server.url(QStringLiteral("/pkg"));
+    QUrl url = m_server.url(QStringLiteral("/pkg"));
     if (refused) {
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         url.setPort(probe.serverPort());
         probe.close();
     } else {
-        server.setRoute(QStringLiteral("/pkg"), response);
+        m_server.setRoute(QStringLiteral("/pkg"), response);
     }
 
     const Run run = download(url);
@@ -372,15 +372,15 @@ void UpdateDownloaderTest::sizeLimit()
     QFETCH(qint64, bodyBytes);
     QFETCH(bool, accepted);
     const qint64 limit = 256 * 1024;
-    limits.maxBytes = limit;
+    m_limits.maxBytes = limit;
 
     UnannouncedOrigin origin;
     QUrl url;
     if (announced) {
-        server.setRoute(QStringLiteral("/pkg"),
-                        Response::bytes(QByteArray(bodyBytes, 'a'),
-                                        QByteArrayLiteral("application/octet-stream")));
-        url = server.url(QStringLiteral("/pkg"));
+        m_server.setRoute(QStringLiteral("/pkg"),
+                          Response::bytes(QByteArray(bodyBytes, 'a'),
+                                          QByteArrayLiteral("application/octet-stream")));
+        url = m_server.url(QStringLiteral("/pkg"));
     } else {
         origin.bodyBytes = bodyBytes;
         QVERIFY(origin.listen(QHostAddress::LocalHost));
@@ -405,14 +405,14 @@ void UpdateDownloaderTest::redirectIsFollowed()
 {
     Response moved = Response::withStatus(302);
     moved.headers.append(
-        {QByteArrayLiteral("Location"), server.url(QStringLiteral("/x")).toEncoded()});
-    server.setRoute(QStringLiteral("/r"), moved);
-    server.setRoute(QStringLiteral("/x"), Response::text(QStringLiteral("payload")));
+        {QByteArrayLiteral("Location"), m_server.url(QStringLiteral("/x")).toEncoded()});
+    m_server.setRoute(QStringLiteral("/r"), moved);
+    m_server.setRoute(QStringLiteral("/x"), Response::text(QStringLiteral("payload")));
 
-    const Run run = download(server.url(QStringLiteral("/r")));
+    const Run run = download(m_server.url(QStringLiteral("/r")));
     QVERIFY2(run.result.success, qPrintable(run.result.errorMessage));
     QCOMPARE(run.result.data, QByteArrayLiteral("payload"));
-    QCOMPARE(server.requestCount(QStringLiteral("/x")), 1);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/x")), 1);
 }
 
 void UpdateDownloaderTest::cancelDuringDrip()
@@ -421,10 +421,10 @@ void UpdateDownloaderTest::cancelDuringDrip()
     Response drip = Response::bytes(QByteArray(200 * 512, 'd'), QByteArrayLiteral("text/plain"));
     drip.dripChunkBytes = 512;
     drip.dripIntervalMs = 250; // 50 s in all
-    server.setRoute(QStringLiteral("/pkg"), drip);
+    m_server.setRoute(QStringLiteral("/pkg"), drip);
 
     auto cancel = std::make_shared<std::atomic_bool>(false);
-    const Run run = download(server.url(QStringLiteral("/pkg")), cancel,
+    const Run run = download(m_server.url(QStringLiteral("/pkg")), cancel,
                              [cancel](int) { cancel->store(true); });
     QVERIFY(run.result.canceled);
     QVERIFY(!run.result.success);
@@ -451,17 +451,17 @@ void UpdateDownloaderTest::cancelWhileNothingArrives()
     // stall limit, which would end it as a failure instead.
     QFETCH(Response, response);
     QFETCH(int, cancelAfterMs);
-    limits = {50000, 120000};
-    server.setRoute(QStringLiteral("/pkg"), response);
+    m_limits = {50000, 120000};
+    m_server.setRoute(QStringLiteral("/pkg"), response);
     auto cancel = std::make_shared<std::atomic_bool>(false);
     QObject context;
-    connect(&server, &TestHttpServer::requestReceived, &context,
+    connect(&m_server, &TestHttpServer::requestReceived, &context,
             [&context, cancel, cancelAfterMs](const TestHttpServer::Request &) {
                 QTimer::singleShot(cancelAfterMs, &context, [cancel] { cancel->store(true); });
             });
 
-    const Run run = download(server.url(QStringLiteral("/pkg")), cancel);
-    QCOMPARE(server.requestCount(QStringLiteral("/pkg")), 1);
+    const Run run = download(m_server.url(QStringLiteral("/pkg")), cancel);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/pkg")), 1);
     QVERIFY2(run.result.canceled, qPrintable(run.result.errorMessage));
     QVERIFY(!run.result.success);
     QVERIFY(run.result.data.isEmpty());
@@ -485,10 +485,10 @@ void UpdateDownloaderTest::stallEnds()
     // (not as the total time-out, which is far away).
     QFETCH(Response, response);
     QFETCH(QString, error);
-    limits = {2000, 120000};
-    server.setRoute(QStringLiteral("/pkg"), response);
+    m_limits = {2000, 120000};
+    m_server.setRoute(QStringLiteral("/pkg"), response);
 
-    const Run run = download(server.url(QStringLiteral("/pkg")));
+    const Run run = download(m_server.url(QStringLiteral("/pkg")));
     QVERIFY(!run.result.success);
     QVERIFY(!run.result.canceled);
     QVERIFY(run.result.data.isEmpty());
@@ -502,13 +502,13 @@ void UpdateDownloaderTest::slowDripIsNotAStall()
     // Every gap between bytes is a quarter of the stall limit, the whole body longer than it:
     // the limit counts from the last byte, and a byte counts when it arrives, not when a
     // buffer is full.
-    limits = {4000, 120000};
+    m_limits = {4000, 120000};
     Response drip = Response::bytes(QByteArrayLiteral("abcde"), QByteArrayLiteral("text/plain"));
     drip.dripChunkBytes = 1;
     drip.dripIntervalMs = 1000;
-    server.setRoute(QStringLiteral("/pkg"), drip);
+    m_server.setRoute(QStringLiteral("/pkg"), drip);
 
-    const Run run = download(server.url(QStringLiteral("/pkg")));
+    const Run run = download(m_server.url(QStringLiteral("/pkg")));
     QVERIFY2(run.result.success, qPrintable(run.result.errorMessage));
     QCOMPARE(run.result.data, QByteArrayLiteral("abcde"));
 }
@@ -517,13 +517,13 @@ void UpdateDownloaderTest::totalLimitEnds()
 {
     // The body takes 40 s, so even a late head cannot let it complete within the limit;
     // the receive limit stays far away so only the total can end it.
-    limits = {20000, 700};
+    m_limits = {20000, 700};
     Response drip = Response::bytes(QByteArray(80, 'd'), QByteArrayLiteral("text/plain"));
     drip.dripChunkBytes = 1;
     drip.dripIntervalMs = 500;
-    server.setRoute(QStringLiteral("/pkg"), drip);
+    m_server.setRoute(QStringLiteral("/pkg"), drip);
 
-    const Run run = download(server.url(QStringLiteral("/pkg")));
+    const Run run = download(m_server.url(QStringLiteral("/pkg")));
     QVERIFY(!run.result.success);
     QVERIFY(!run.result.canceled);
     QVERIFY(run.result.data.isEmpty());
@@ -580,14 +580,14 @@ void UpdateDownloaderTest::redirectAcrossSchemes()
     TlsOrigin tls;
     QString error;
     QVERIFY2(tls.start(&error), qPrintable(error));
-    caFile = tls.caFile();
+    m_caFile = tls.caFile();
 
     const auto urlOn = [&](const QString &scheme, const QString &path) {
-        return scheme == QLatin1String("https") ? tls.url(path) : server.url(path);
+        return scheme == QLatin1String("https") ? tls.url(path) : m_server.url(path);
     };
     const auto requestsOn = [&](const QString &scheme, const QString &path) {
         return scheme == QLatin1String("https") ? tls.requestCount(path)
-                                                : server.requestCount(path);
+                                                : m_server.requestCount(path);
     };
     const QUrl target = urlOn(to, QStringLiteral("/x"));
     const QByteArray payload = "payload over " + to.toLatin1();
@@ -595,8 +595,8 @@ void UpdateDownloaderTest::redirectAcrossSchemes()
     tls.answers.insert(QStringLiteral("/x"), okWith(payload));
     Response moved = Response::withStatus(302);
     moved.headers.append({QByteArrayLiteral("Location"), target.toEncoded()});
-    server.setRoute(QStringLiteral("/r"), moved);
-    server.setRoute(QStringLiteral("/x"), Response::text(QString::fromLatin1(payload)));
+    m_server.setRoute(QStringLiteral("/r"), moved);
+    m_server.setRoute(QStringLiteral("/x"), Response::text(QString::fromLatin1(payload)));
 
     const Run run = download(urlOn(from, QStringLiteral("/r")));
     // The start answered over its own scheme: the handshake passed, the redirect was read.
@@ -613,7 +613,7 @@ void UpdateDownloaderTest::redirectAcrossSchemes()
                      QLatin1String("InternetOpenUrl failed: curl error 1: ")),
                  qPrintable(run.result.errorMessage));
         QCOMPARE(requestsOn(to, QStringLiteral("/x")), 0);
-        QCOMPARE(server.requestCount(), 0);
+        QCOMPARE(m_server.requestCount(), 0);
     }
 }
 

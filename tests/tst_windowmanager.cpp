@@ -342,8 +342,8 @@ class WindowManagerTest : public QObject
 
 public:
     explicit WindowManagerTest(const DisplaySession &session)
-        : missing(session.missing)
-        , failure(session.failure)
+        : m_missing(session.missing)
+        , m_failure(session.failure)
     {
     }
 
@@ -356,8 +356,8 @@ private Q_SLOTS:
     void dragTitleBar();
 
 private:
-    WId id() const { return window->winId(); }
-    CustomTitleBar *bar() const { return window->customTitleBar(); }
+    WId id() const { return m_window->winId(); }
+    CustomTitleBar *bar() const { return m_window->customTitleBar(); }
     QPushButton *maximizeButton() const
     {
         return bar()->findChild<QPushButton *>(QStringLiteral("maximizeButton"));
@@ -365,23 +365,23 @@ private:
     // Where a widget of the window is on the screen, by the X server's window position.
     QPoint onScreen(const QWidget *widget, QPoint local) const
     {
-        return xGeometry(id()).topLeft() + widget->mapTo(window.get(), local);
+        return xGeometry(id()).topLeft() + widget->mapTo(m_window.get(), local);
     }
     QPoint freeBarPoint() const;
     bool settled() const;
 
-    QString missing;
-    QString failure;
-    std::unique_ptr<MainWindow> window;
-    QRect normalGeometry; // where the window manager put the new window
+    QString m_missing;
+    QString m_failure;
+    std::unique_ptr<MainWindow> m_window;
+    QRect m_normalGeometry; // where the window manager put the new window
 };
 
 void WindowManagerTest::initTestCase()
 {
-    if (!missing.isEmpty())
-        QSKIP(qPrintable(missing));
-    if (!failure.isEmpty())
-        QFAIL(qPrintable(failure));
+    if (!m_missing.isEmpty())
+        QSKIP(qPrintable(m_missing));
+    if (!m_failure.isEmpty())
+        QFAIL(qPrintable(m_failure));
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     const QByteArray manager = runTool(QStringLiteral("wmctrl"), {"-m"});
     const QByteArray version = runTool(QStringLiteral("openbox"), {"--version"});
@@ -392,17 +392,17 @@ void WindowManagerTest::initTestCase()
 
 void WindowManagerTest::init()
 {
-    window = std::make_unique<MainWindow>();
-    window->move(kNormalPosition);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    normalGeometry = awaitGeometry(id(), [](const QRect &geometry) {
+    m_window = std::make_unique<MainWindow>();
+    m_window->move(kNormalPosition);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_normalGeometry = awaitGeometry(id(), [](const QRect &geometry) {
         return geometry.size() == kNormalSize &&
                near(geometry.topLeft(), kNormalPosition, kPlacementSlack);
     });
-    QVERIFY2(normalGeometry.size() == kNormalSize &&
-                 near(normalGeometry.topLeft(), kNormalPosition, kPlacementSlack),
-             qPrintable(describe(normalGeometry)));
+    QVERIFY2(m_normalGeometry.size() == kNormalSize &&
+                 near(m_normalGeometry.topLeft(), kNormalPosition, kPlacementSlack),
+             qPrintable(describe(m_normalGeometry)));
     QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
     QVERIFY(maximizeButton());
     QVERIFY(showsIcon(maximizeButton(), "maximize"));
@@ -412,13 +412,13 @@ void WindowManagerTest::cleanup()
 {
     if (QGuiApplication::mouseButtons() != Qt::NoButton)
         button("mouseup");
-    window.reset();
+    m_window.reset();
 }
 
 // Qt's idea of the window agrees with the X server's, so its layout is the one on screen.
 bool WindowManagerTest::settled() const
 {
-    return window->geometry() == xGeometry(id()) && bar()->width() == window->width();
+    return m_window->geometry() == xGeometry(id()) && bar()->width() == m_window->width();
 }
 
 // Between the caption and the menu button: a press there reaches the bar itself.
@@ -441,20 +441,20 @@ void WindowManagerTest::maximiseButtonFillsWorkAreaAndRestores()
     clickMaximise();
     QRect geometry = awaitGeometry(id(), [&area](const QRect &g) { return g == area; });
     QCOMPARE(geometry, area);
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isMaximized(), kWaitMs);
     QVERIFY(showsIcon(maximizeButton(), "restore"));
     QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
 
     clickMaximise();
     const auto isNormal = [this](const QRect &g) {
         return g.size() == kNormalSize &&
-               near(g.topLeft(), normalGeometry.topLeft(), kPlacementSlack);
+               near(g.topLeft(), m_normalGeometry.topLeft(), kPlacementSlack);
     };
     geometry = awaitGeometry(id(), isNormal);
     QVERIFY2(isNormal(geometry),
              qPrintable(QStringLiteral("restored to %1, was %2")
-                            .arg(describe(geometry), describe(normalGeometry))));
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized(), kWaitMs);
+                            .arg(describe(geometry), describe(m_normalGeometry))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isMaximized(), kWaitMs);
     QVERIFY(showsIcon(maximizeButton(), "maximize"));
 }
 
@@ -490,7 +490,7 @@ void WindowManagerTest::dragTitleBar()
         QCOMPARE(geometry, area);
     }
     if (restoredByManager) {
-        QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isMaximized(), kWaitMs);
         // Qt must have read the manager's maximised state before it changes again, as it
         // has by a user's next action: Qt reads the state when it handles the notice, so
         // a restore within the same moment would reach it as no change at all.
@@ -499,13 +499,13 @@ void WindowManagerTest::dragTitleBar()
         setMaximizedByManager(id(), false);
         const auto restored = [this](const QRect &g) {
             return g.size() == kNormalSize &&
-                   near(g.topLeft(), normalGeometry.topLeft(), kPlacementSlack);
+                   near(g.topLeft(), m_normalGeometry.topLeft(), kPlacementSlack);
         };
         const QRect geometry = awaitGeometry(id(), restored);
         QVERIFY2(restored(geometry), qPrintable(describe(geometry)));
     }
     const bool maximised = (byButton || byManager) && !restoredByManager;
-    QTRY_COMPARE_WITH_TIMEOUT(window->isMaximized(), maximised, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->isMaximized(), maximised, kWaitMs);
     QTRY_VERIFY2_WITH_TIMEOUT(showsIcon(maximizeButton(), maximised ? "restore" : "maximize"),
                               "the maximise button does not show the window's state", kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
@@ -536,7 +536,7 @@ void WindowManagerTest::dragTitleBar()
                             .arg(first.x())
                             .arg(first.y())
                             .arg(describe(afterFirst),
-                                 QLatin1String(window->isMaximized() ? ", maximised" : ""))));
+                                 QLatin1String(m_window->isMaximized() ? ", maximised" : ""))));
 
     // From then on the window follows the pointer, each move as far as the pointer's.
     QRect dropped = afterFirst;
@@ -565,7 +565,7 @@ void WindowManagerTest::dragTitleBar()
     pointerTo(at + QPoint(150, 80));
     QTest::qWait(300); // lets a wrongly continuing drag show
     QCOMPARE(xGeometry(id()), dropped);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isMaximized(), kWaitMs);
     QTRY_VERIFY2_WITH_TIMEOUT(showsIcon(maximizeButton(), "maximize"),
                               "the maximise button still shows restore", kWaitMs);
 }

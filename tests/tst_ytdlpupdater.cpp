@@ -157,12 +157,12 @@ private:
     bool waitForEnd(int timeoutMs = 60000);
     QString run(const QString &path) const { return versionOf(path); }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TestHttpServer> server;
-    std::unique_ptr<YtDlpUpdater> updater;
-    QString target;
-    QString hint;
-    QStringList events; // "<signal> <argument>", terminal ones only
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<YtDlpUpdater> m_updater;
+    QString m_target;
+    QString m_hint;
+    QStringList m_events; // "<signal> <argument>", terminal ones only
 };
 
 void YtDlpUpdaterTest::initTestCase()
@@ -172,13 +172,13 @@ void YtDlpUpdaterTest::initTestCase()
 
 void YtDlpUpdaterTest::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    server = std::make_unique<TestHttpServer>();
-    QVERIFY(server->listen());
-    qputenv("SONORIFT_UPDATE_CHECK_URL", server->url(kCheckPath).toString().toUtf8());
-    target = dir->filePath(QStringLiteral("user/bin/") + ToolPaths::ytDlpFileName());
-    hint = dir->filePath(QStringLiteral("app/bin/") + ToolPaths::ytDlpFileName());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_server = std::make_unique<TestHttpServer>();
+    QVERIFY(m_server->listen());
+    qputenv("SONORIFT_UPDATE_CHECK_URL", m_server->url(kCheckPath).toString().toUtf8());
+    m_target = m_dir->filePath(QStringLiteral("user/bin/") + ToolPaths::ytDlpFileName());
+    m_hint = m_dir->filePath(QStringLiteral("app/bin/") + ToolPaths::ytDlpFileName());
     QSettings(QStringLiteral("Quillon"), QStringLiteral("Sonorift")).clear();
     // Only the pause is short by default: every time-out that a test expects to be met
     // keeps the program's long default, a test that wants one to fire shortens just that.
@@ -189,42 +189,42 @@ void YtDlpUpdaterTest::init()
 
 void YtDlpUpdaterTest::makeUpdater(const YtDlpUpdater::Timing &timing)
 {
-    events.clear();
-    updater = std::make_unique<YtDlpUpdater>(timing, nullptr);
-    connect(updater.get(), &YtDlpUpdater::upToDate, this,
-            [this](const QString &v) { events << QStringLiteral("upToDate ") + v; });
-    connect(updater.get(), &YtDlpUpdater::updateFinished, this,
-            [this](const QString &v) { events << QStringLiteral("finished ") + v; });
-    connect(updater.get(), &YtDlpUpdater::updateFailed, this,
-            [this](const QString &e) { events << QStringLiteral("failed ") + e; });
+    m_events.clear();
+    m_updater = std::make_unique<YtDlpUpdater>(timing, nullptr);
+    connect(m_updater.get(), &YtDlpUpdater::upToDate, this,
+            [this](const QString &v) { m_events << QStringLiteral("upToDate ") + v; });
+    connect(m_updater.get(), &YtDlpUpdater::updateFinished, this,
+            [this](const QString &v) { m_events << QStringLiteral("finished ") + v; });
+    connect(m_updater.get(), &YtDlpUpdater::updateFailed, this,
+            [this](const QString &e) { m_events << QStringLiteral("failed ") + e; });
 }
 
 void YtDlpUpdaterTest::cleanup()
 {
     qInstallMessageHandler(nullptr);
-    updater.reset();
-    server.reset();
-    dir.reset();
+    m_updater.reset();
+    m_server.reset();
+    m_dir.reset();
     qunsetenv("SONORIFT_UPDATE_PUBLIC_KEY");
 }
 
 void YtDlpUpdaterTest::serveCheck(const QString &version, const QString &md5, bool withMd5)
 {
     QJsonObject reply{{QStringLiteral("version"), version},
-                      {QStringLiteral("download_url"), server->url(kPackagePath).toString()}};
+                      {QStringLiteral("download_url"), m_server->url(kPackagePath).toString()}};
     if (withMd5)
         reply.insert(QStringLiteral("md5"), md5);
-    server->setRoute(kCheckPath, Response::json(QJsonDocument(reply).toJson()));
+    m_server->setRoute(kCheckPath, Response::json(QJsonDocument(reply).toJson()));
 }
 
 void YtDlpUpdaterTest::start()
 {
-    updater->checkForUpdates(target, hint);
+    m_updater->checkForUpdates(m_target, m_hint);
 }
 
 bool YtDlpUpdaterTest::waitForEnd(int timeoutMs)
 {
-    return QTest::qWaitFor([this] { return !events.isEmpty(); }, timeoutMs);
+    return QTest::qWaitFor([this] { return !m_events.isEmpty(); }, timeoutMs);
 }
 
 void YtDlpUpdaterTest::timingDefaults()
@@ -325,19 +325,19 @@ void YtDlpUpdaterTest::unusableLocalToolIsRepaired()
     // runs and puts a working copy in its place.
     QFETCH(QByteArray, content);
     QFETCH(bool, executable);
-    writeTool(target, content);
+    writeTool(m_target, content);
     if (!executable)
-        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(m_target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QByteArray package = tool(QStringLiteral("2025.10.01"));
-    server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream"));
+    m_server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream"));
     serveCheck(QStringLiteral("2025.10.01"), md5Of(package));
 
     start();
     QVERIFY(waitForEnd());
-    QCOMPARE(events, QStringList{QStringLiteral("finished 2025.10.01")});
-    QCOMPARE(server->requestCount(kCheckPath), 1);
-    QCOMPARE(contentOf(target), package);
-    QCOMPARE(run(target), QStringLiteral("2025.10.01"));
+    QCOMPARE(m_events, QStringList{QStringLiteral("finished 2025.10.01")});
+    QCOMPARE(m_server->requestCount(kCheckPath), 1);
+    QCOMPARE(contentOf(m_target), package);
+    QCOMPARE(run(m_target), QStringLiteral("2025.10.01"));
 }
 
 void YtDlpUpdaterTest::signedReplies_data()
@@ -409,13 +409,13 @@ void YtDlpUpdaterTest::signedReplies()
     else if (key == QLatin1String("unusable"))
         qputenv("SONORIFT_UPDATE_PUBLIC_KEY", "not//a=key");
     const QByteArray old = tool(QStringLiteral("2025.09.26"));
-    writeTool(target, old);
+    writeTool(m_target, old);
     const QByteArray package = tool(QStringLiteral("2025.10.01"));
-    server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream"));
+    m_server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream"));
 
     // The fields as signed; a tampered one is then replaced in the reply alone.
     QJsonObject fields{{QStringLiteral("version"), QStringLiteral("2025.10.01")},
-                       {QStringLiteral("download_url"), server->url(kPackagePath).toString()},
+                       {QStringLiteral("download_url"), m_server->url(kPackagePath).toString()},
                        {QStringLiteral("md5"), md5Of(package)},
                        {QStringLiteral("sha256"),
                         sha256Of(otherPackage ? QByteArray("another package") : package)}};
@@ -438,24 +438,24 @@ void YtDlpUpdaterTest::signedReplies()
     if (tampered == QLatin1String("version"))
         fields.insert(tampered, QStringLiteral("2025.10.02"));
     else if (tampered == QLatin1String("download_url"))
-        fields.insert(tampered, server->url(QStringLiteral("/elsewhere")).toString());
+        fields.insert(tampered, m_server->url(QStringLiteral("/elsewhere")).toString());
     else if (tampered == QLatin1String("md5"))
         fields.insert(tampered, md5Of("another package"));
     else if (tampered == QLatin1String("sha256"))
         fields.insert(tampered, sha256Of("another package"));
     if (!withSha256)
         fields.remove(QStringLiteral("sha256"));
-    server->setRoute(kCheckPath, Response::json(QJsonDocument(fields).toJson()));
-    server->setRoute(QStringLiteral("/elsewhere"),
-                     Response::bytes(package, "application/octet-stream"));
+    m_server->setRoute(kCheckPath, Response::json(QJsonDocument(fields).toJson()));
+    m_server->setRoute(QStringLiteral("/elsewhere"),
+                       Response::bytes(package, "application/octet-stream"));
 
     g_log.clear();
     qInstallMessageHandler(captureMessage);
     start();
     bool ended = waitForEnd();
     // A second check of the same run does not repeat the line about unauthenticated replies.
-    const QStringList first = events;
-    events.clear();
+    const QStringList first = m_events;
+    m_events.clear();
     if (ended) {
         start();
         ended = waitForEnd();
@@ -465,11 +465,11 @@ void YtDlpUpdaterTest::signedReplies()
 
     QCOMPARE(first, QStringList{expected});
     const bool install = expected.startsWith(QLatin1String("finished"));
-    QCOMPARE(contentOf(target), install ? package : old);
-    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
+    QCOMPARE(contentOf(m_target), install ? package : old);
+    QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".new")));
     if (expected == QLatin1String("upToDate 2025.09.26"))
-        QCOMPARE(server->requestCount(kPackagePath) +
-                     server->requestCount(QStringLiteral("/elsewhere")),
+        QCOMPARE(m_server->requestCount(kPackagePath) +
+                     m_server->requestCount(QStringLiteral("/elsewhere")),
                  0);
     if (!logged.isEmpty()) {
         const QStringList lines = g_log.filter(logged);
@@ -507,25 +507,25 @@ void YtDlpUpdaterTest::oversizedPackage()
     QFETCH(int, packageRequests);
 
     const QByteArray old = tool(QStringLiteral("2025.09.26"));
-    writeTool(target, old);
+    writeTool(m_target, old);
     const QByteArray package = tool(QStringLiteral("2025.10.01"));
-    YtDlpUpdater::Timing timing = updater->timing();
+    YtDlpUpdater::Timing timing = m_updater->timing();
     timing.download.maxBytes = package.size() - overLimit;
     makeUpdater(timing);
     serveCheck(QStringLiteral("2025.10.01"), md5Of(package));
     auto served = std::make_shared<int>(0);
-    server->setHandler(kPackagePath, [served, package,
-                                      workerFails](const TestHttpServer::Request &) {
+    m_server->setHandler(kPackagePath, [served, package,
+                                        workerFails](const TestHttpServer::Request &) {
         return ++*served == 1 && workerFails ? Response::withStatus(500)
                                              : Response::bytes(package, "application/octet-stream");
     });
 
     start();
     QVERIFY(waitForEnd());
-    QCOMPARE(events, QStringList{expected});
-    QCOMPARE(server->requestCount(kPackagePath), packageRequests);
-    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
-    QCOMPARE(contentOf(target), expected.startsWith(QLatin1String("finished")) ? package : old);
+    QCOMPARE(m_events, QStringList{expected});
+    QCOMPARE(m_server->requestCount(kPackagePath), packageRequests);
+    QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".new")));
+    QCOMPARE(contentOf(m_target), expected.startsWith(QLatin1String("finished")) ? package : old);
 }
 
 void YtDlpUpdaterTest::checkDecisions_data()
@@ -570,71 +570,71 @@ void YtDlpUpdaterTest::checkDecisions()
     QFETCH(QString, expected);
 
     const QByteArray package = tool(QStringLiteral("2025.10.01"));
-    server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream"));
+    m_server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream"));
     if (reply.isEmpty())
         serveCheck(QStringLiteral("2025.10.01"), md5Of(package));
     else
-        server->setRoute(kCheckPath, Response::json(reply));
+        m_server->setRoute(kCheckPath, Response::json(reply));
     if (storedInvalid)
         YtDlpUpdater::rememberInvalidPackage(QStringLiteral("2025.10.01"),
                                              md5Of(package).toUpper());
     if (!local.isEmpty()) {
-        writeTool(target, tool(local));
+        writeTool(m_target, tool(local));
     }
     if (!hintVersion.isEmpty())
-        writeTool(hint, tool(hintVersion));
+        writeTool(m_hint, tool(hintVersion));
 
     start();
     QVERIFY(waitForEnd());
-    QCOMPARE(events, QStringList{expected});
+    QCOMPARE(m_events, QStringList{expected});
     if (expected.startsWith(QLatin1String("finished"))) {
-        QCOMPARE(contentOf(target), package);
-        QCOMPARE(run(target), QStringLiteral("2025.10.01"));
-        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
-        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".bak")));
+        QCOMPARE(contentOf(m_target), package);
+        QCOMPARE(run(m_target), QStringLiteral("2025.10.01"));
+        QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".new")));
+        QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".bak")));
     } else {
-        QCOMPARE(server->requestCount(kPackagePath), 0);
+        QCOMPARE(m_server->requestCount(kPackagePath), 0);
     }
 }
 
 void YtDlpUpdaterTest::installedChecksumRememberedThenSkipped()
 {
     const QByteArray installed = tool(QStringLiteral("2025.09.26"));
-    writeTool(target, installed);
+    writeTool(m_target, installed);
     serveCheck(QStringLiteral("2025.10.01"), md5Of(installed).toUpper());
     start();
     QVERIFY(waitForEnd());
-    QCOMPARE(events, QStringList{QStringLiteral("upToDate 2025.09.26")});
+    QCOMPARE(m_events, QStringList{QStringLiteral("upToDate 2025.09.26")});
     QVERIFY(YtDlpUpdater::isKnownInvalidPackage(QStringLiteral("2025.10.01"), md5Of(installed)));
 
     // Another local file: only the remembered pair can stop the download now.
-    writeTool(target, tool(QStringLiteral("2025.09.27")));
-    events.clear();
+    writeTool(m_target, tool(QStringLiteral("2025.09.27")));
+    m_events.clear();
     start();
     QVERIFY(waitForEnd());
-    QCOMPARE(events, QStringList{QStringLiteral("upToDate 2025.09.27")});
-    QCOMPARE(server->requestCount(kPackagePath), 0);
+    QCOMPARE(m_events, QStringList{QStringLiteral("upToDate 2025.09.27")});
+    QCOMPARE(m_server->requestCount(kPackagePath), 0);
 }
 
 void YtDlpUpdaterTest::unansweredCheckTriesThreeTimes()
 {
     // The server never answers, so every attempt ends by its time-out; that is long enough
     // for each request to reach the server even on a slow machine.
-    YtDlpUpdater::Timing timing = updater->timing();
+    YtDlpUpdater::Timing timing = m_updater->timing();
     timing.retryPauseMs = 400;
     timing.attemptTimeoutMs = 1000;
     makeUpdater(timing);
-    writeTool(target, tool(QStringLiteral("2025.09.26")));
-    server->setRoute(kCheckPath, Response::withMode(Response::Mode::Hang));
+    writeTool(m_target, tool(QStringLiteral("2025.09.26")));
+    m_server->setRoute(kCheckPath, Response::withMode(Response::Mode::Hang));
     QElapsedTimer clock;
     clock.start();
     start();
     QVERIFY(waitForEnd());
     const qint64 elapsed = clock.elapsed();
-    QCOMPARE(events.size(), 1);
-    QVERIFY2(events.first().startsWith(QLatin1String("failed Network error: ")),
-             qPrintable(events.first()));
-    const QList<TestHttpServer::Request> requests = server->requests();
+    QCOMPARE(m_events.size(), 1);
+    QVERIFY2(m_events.first().startsWith(QLatin1String("failed Network error: ")),
+             qPrintable(m_events.first()));
+    const QList<TestHttpServer::Request> requests = m_server->requests();
     QCOMPARE(requests.size(), 3);
     // Recorded on arrival, so a request may lag its send; the pause still separates them.
     for (int i = 1; i < requests.size(); ++i)
@@ -648,7 +648,7 @@ void YtDlpUpdaterTest::unansweredCheckTriesThreeTimes()
 void YtDlpUpdaterTest::requestIsSignedAndKeyNeverLogged()
 {
     const QByteArray package = tool(QStringLiteral("2025.10.01"));
-    server->setRoute(kPackagePath, Response::withStatus(404));
+    m_server->setRoute(kPackagePath, Response::withStatus(404));
     serveCheck(QStringLiteral("2025.10.01"), md5Of(package));
     g_log.clear();
     qInstallMessageHandler(captureMessage);
@@ -656,7 +656,7 @@ void YtDlpUpdaterTest::requestIsSignedAndKeyNeverLogged()
     QVERIFY(waitForEnd());
     qInstallMessageHandler(nullptr);
 
-    const TestHttpServer::Request check = server->requests().first();
+    const TestHttpServer::Request check = m_server->requests().first();
     QCOMPARE(check.path, kCheckPath);
     QCOMPARE(check.header("User-Agent"), QByteArray("Sonorift/1.0"));
     const QByteArray ts = check.query.queryItemValue(QStringLiteral("ts")).toLatin1();
@@ -710,8 +710,8 @@ void YtDlpUpdaterTest::downloadOutcomes()
     QFETCH(QString, runs);
 
     const QByteArray old = tool(QStringLiteral("2025.09.26"));
-    writeTool(target, old);
-    server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream", status));
+    writeTool(m_target, old);
+    m_server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream", status));
     const QString offered = md5 == QLatin1String("good") ? md5Of(package) : md5;
     serveCheck(QStringLiteral("2025.10.01"), offered, md5 != QLatin1String("none"));
 
@@ -722,20 +722,20 @@ void YtDlpUpdaterTest::downloadOutcomes()
     qInstallMessageHandler(nullptr);
     QVERIFY(ended);
 
-    QCOMPARE(events.size(), 1);
-    QVERIFY2(events.first().startsWith(expected), qPrintable(events.first()));
-    QCOMPARE(server->requestCount(kPackagePath), packageRequests);
-    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
-    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".bak")));
+    QCOMPARE(m_events.size(), 1);
+    QVERIFY2(m_events.first().startsWith(expected), qPrintable(m_events.first()));
+    QCOMPARE(m_server->requestCount(kPackagePath), packageRequests);
+    QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".new")));
+    QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".bak")));
     QCOMPARE(YtDlpUpdater::isKnownInvalidPackage(QStringLiteral("2025.10.01"), offered),
              remembered);
     // Exactly the served package is in place after a success, the old tool otherwise.
-    QCOMPARE(contentOf(target), expected.startsWith(QLatin1String("finished")) ? package : old);
-    QVERIFY(QFile(target).permissions().testFlag(QFileDevice::ExeOwner));
-    QCOMPARE(run(target), runs);
+    QCOMPARE(contentOf(m_target), expected.startsWith(QLatin1String("finished")) ? package : old);
+    QVERIFY(QFile(m_target).permissions().testFlag(QFileDevice::ExeOwner));
+    QCOMPARE(run(m_target), runs);
     // A package failing its checksum is never written, so never run.
     if (expected.contains(QLatin1String("MD5")))
-        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new.ran")));
+        QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".new.ran")));
     if (status == 404) {
         QVERIFY(g_log.contains(QStringLiteral("[YtDlpUpdater] WinINet failed, falling back to "
                                               "QNetworkAccessManager: HTTP status 404")));
@@ -776,30 +776,30 @@ void YtDlpUpdaterTest::transferEnds()
     QFETCH(int, stallMs);
     QFETCH(int, totalMs);
 
-    YtDlpUpdater::Timing timing = updater->timing();
+    YtDlpUpdater::Timing timing = m_updater->timing();
     if (stallMs > 0)
         timing.fallbackStallMs = stallMs;
     if (totalMs > 0)
         timing.fallbackTotalMs = totalMs;
     makeUpdater(timing);
-    writeTool(target, tool(QStringLiteral("2025.09.26")));
+    writeTool(m_target, tool(QStringLiteral("2025.09.26")));
     serveCheck(QStringLiteral("2025.10.01"), md5Of("whatever"));
     auto served = std::make_shared<int>(0);
-    server->setHandler(kPackagePath, [served, first, second](const TestHttpServer::Request &) {
+    m_server->setHandler(kPackagePath, [served, first, second](const TestHttpServer::Request &) {
         return ++*served == 1 ? first : second;
     });
-    connect(server.get(), &TestHttpServer::requestReceived, this,
+    connect(m_server.get(), &TestHttpServer::requestReceived, this,
             [this, cancelOnRequest](const TestHttpServer::Request &request) {
                 if (request.path == kPackagePath &&
-                    server->requestCount(kPackagePath) == cancelOnRequest)
-                    updater->cancelUpdate();
+                    m_server->requestCount(kPackagePath) == cancelOnRequest)
+                    m_updater->cancelUpdate();
             });
     start();
     QVERIFY(waitForEnd());
-    QCOMPARE(events, QStringList{expected});
-    QCOMPARE(server->requestCount(kPackagePath), packageRequests);
-    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
-    QCOMPARE(run(target), QStringLiteral("2025.09.26"));
+    QCOMPARE(m_events, QStringList{expected});
+    QCOMPARE(m_server->requestCount(kPackagePath), packageRequests);
+    QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".new")));
+    QCOMPARE(run(m_target), QStringLiteral("2025.09.26"));
 }
 
 void YtDlpUpdaterTest::hangingProbeLeavesEventLoopFree_data()
@@ -832,24 +832,24 @@ void YtDlpUpdaterTest::hangingProbeLeavesEventLoopFree()
     QFETCH(QString, ended);
     QFETCH(QString, expected);
 
-    YtDlpUpdater::Timing timing = updater->timing();
+    YtDlpUpdater::Timing timing = m_updater->timing();
     timing.probeKillMs = 1000;
     makeUpdater(timing);
     // No tool answers at all, so no row needs a probe to be quick.
     const QByteArray hanging = StandInTools::package("hang");
     if (hangs == QLatin1String("local")) {
-        writeTool(target, hanging);
+        writeTool(m_target, hanging);
     } else if (hangs == QLatin1String("pending")) {
-        writeTool(target + QStringLiteral(".new"), hanging);
+        writeTool(m_target + QStringLiteral(".new"), hanging);
         QSettings store(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
         store.setValue(QStringLiteral("YtDlpUpdater/PendingMd5"), md5Of(hanging));
         store.setValue(QStringLiteral("YtDlpUpdater/PendingVersion"), QStringLiteral("2025.10.01"));
     }
     if (hangs == QLatin1String("downloaded")) {
-        server->setRoute(kPackagePath, Response::bytes(hanging, "application/octet-stream"));
+        m_server->setRoute(kPackagePath, Response::bytes(hanging, "application/octet-stream"));
         serveCheck(QStringLiteral("2025.10.01"), md5Of(hanging));
     } else {
-        server->setRoute(kCheckPath, Response::json(R"({"version":"0000.00.00"})"));
+        m_server->setRoute(kCheckPath, Response::json(R"({"version":"0000.00.00"})"));
     }
 
     g_log.clear();
@@ -864,7 +864,7 @@ void YtDlpUpdaterTest::hangingProbeLeavesEventLoopFree()
     QEventLoop loop;
     for (const auto signal :
          {&YtDlpUpdater::upToDate, &YtDlpUpdater::updateFinished, &YtDlpUpdater::updateFailed})
-        connect(updater.get(), signal, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        connect(m_updater.get(), signal, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     qInstallMessageHandler(captureMessage);
     QElapsedTimer clock;
@@ -873,9 +873,9 @@ void YtDlpUpdaterTest::hangingProbeLeavesEventLoopFree()
     loop.exec();
     qInstallMessageHandler(nullptr);
     ticker.stop();
-    QVERIFY(!events.isEmpty());
+    QVERIFY(!m_events.isEmpty());
 
-    QCOMPARE(events, QStringList{expected});
+    QCOMPARE(m_events, QStringList{expected});
     const qsizetype from = lineWith(began);
     const qsizetype to = lineWith(ended);
     QVERIFY2(from >= 0 && to > from, qPrintable(g_log.join(u'\n')));
@@ -884,7 +884,7 @@ void YtDlpUpdaterTest::hangingProbeLeavesEventLoopFree()
                             .arg(g_ticksAtLine.at(to) - g_ticksAtLine.at(from))));
     // The kill time ended it (a timer may fire 5 % early), not the tool.
     QVERIFY2(clock.elapsed() >= 950, QByteArray::number(clock.elapsed()).constData());
-    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
+    QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".new")));
     if (hangs == QLatin1String("downloaded"))
         QVERIFY(YtDlpUpdater::isKnownInvalidPackage(QStringLiteral("2025.10.01"), md5Of(hanging)));
 }
@@ -892,29 +892,30 @@ void YtDlpUpdaterTest::hangingProbeLeavesEventLoopFree()
 void YtDlpUpdaterTest::lockedTargetAppliedAtNextStart()
 {
     const QByteArray package = tool(QStringLiteral("2025.10.01"));
-    writeTool(target, tool(QStringLiteral("2025.09.26")));
-    server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream"));
+    writeTool(m_target, tool(QStringLiteral("2025.09.26")));
+    m_server->setRoute(kPackagePath, Response::bytes(package, "application/octet-stream"));
     serveCheck(QStringLiteral("2025.10.01"), md5Of(package));
     // A non-empty folder at the ".bak" name can be neither removed nor replaced, so the
     // old executable cannot be moved aside - as with a running program on Windows.
-    const QString bak = target + QStringLiteral(".bak");
+    const QString bak = m_target + QStringLiteral(".bak");
     QVERIFY(QDir().mkpath(bak + QStringLiteral("/busy")));
 
     start();
     QVERIFY(waitForEnd());
-    QCOMPARE(events, QStringList{QStringLiteral("failed File in use, will apply on next launch")});
-    QCOMPARE(run(target), QStringLiteral("2025.09.26"));
-    QVERIFY(QFileInfo::exists(target + QStringLiteral(".new")));
+    QCOMPARE(m_events,
+             QStringList{QStringLiteral("failed File in use, will apply on next launch")});
+    QCOMPARE(run(m_target), QStringLiteral("2025.09.26"));
+    QVERIFY(QFileInfo::exists(m_target + QStringLiteral(".new")));
 
     QVERIFY(QDir(bak).removeRecursively());
-    events.clear();
+    m_events.clear();
     start();
     QVERIFY(waitForEnd());
-    QCOMPARE(events, QStringList{QStringLiteral("upToDate 2025.10.01")});
-    QCOMPARE(run(target), QStringLiteral("2025.10.01"));
-    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
+    QCOMPARE(m_events, QStringList{QStringLiteral("upToDate 2025.10.01")});
+    QCOMPARE(run(m_target), QStringLiteral("2025.10.01"));
+    QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".new")));
     QVERIFY(!QFileInfo::exists(bak));
-    QCOMPARE(server->requestCount(kPackagePath), 1);
+    QCOMPARE(m_server->requestCount(kPackagePath), 1);
 }
 
 void YtDlpUpdaterTest::pendingUpdateAtStart_data()
@@ -932,24 +933,24 @@ void YtDlpUpdaterTest::pendingUpdateAtStart()
     QFETCH(bool, applied);
 
     const QByteArray pending = tool(QStringLiteral("2025.10.01"));
-    writeTool(target, tool(QStringLiteral("2025.09.26")));
-    writeTool(target + QStringLiteral(".new"), pending);
+    writeTool(m_target, tool(QStringLiteral("2025.09.26")));
+    writeTool(m_target + QStringLiteral(".new"), pending);
     if (!mark.isEmpty()) {
         QSettings store(QStringLiteral("Quillon"), QStringLiteral("Sonorift"));
         store.setValue(QStringLiteral("YtDlpUpdater/PendingMd5"),
                        mark == QLatin1String("same") ? md5Of(pending) : md5Of("other"));
         store.setValue(QStringLiteral("YtDlpUpdater/PendingVersion"), QStringLiteral("2025.10.01"));
     }
-    server->setRoute(kCheckPath, Response::json(R"({"version":"2025.09.01"})"));
+    m_server->setRoute(kCheckPath, Response::json(R"({"version":"2025.09.01"})"));
 
     start();
     QVERIFY(waitForEnd());
-    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
+    QVERIFY(!QFileInfo::exists(m_target + QStringLiteral(".new")));
     const QString version = applied ? QStringLiteral("2025.10.01") : QStringLiteral("2025.09.26");
-    QCOMPARE(events, QStringList{QStringLiteral("upToDate ") + version});
-    QCOMPARE(run(target), version);
+    QCOMPARE(m_events, QStringList{QStringLiteral("upToDate ") + version});
+    QCOMPARE(run(m_target), version);
     // An unverified leftover is never executed, not even to ask its version.
-    QCOMPARE(QFileInfo::exists(target + QStringLiteral(".new.ran")), applied);
+    QCOMPARE(QFileInfo::exists(m_target + QStringLiteral(".new.ran")), applied);
 }
 
 SONORIFT_TEST_GUILESS_MAIN(YtDlpUpdaterTest)

@@ -14,10 +14,10 @@ YtDlpUpdateDialog::YtDlpUpdateDialog(QWidget *parent)
 
 YtDlpUpdateDialog::YtDlpUpdateDialog(int closeAfterMs, QWidget *parent)
     : QDialog(parent)
-    , titleLabel(new QLabel(tr("Updating..."), this))
-    , statusLabel(new QLabel(tr("Preparing update..."), this))
-    , progressBar(new QProgressBar(this))
-    , button(new QPushButton(tr("Cancel"), this))
+    , m_titleLabel(new QLabel(tr("Updating..."), this))
+    , m_statusLabel(new QLabel(tr("Preparing update..."), this))
+    , m_progressBar(new QProgressBar(this))
+    , m_button(new QPushButton(tr("Cancel"), this))
     , m_closeDelayMs(closeAfterMs)
 {
     setWindowTitle(tr("yt-dlp Update"));
@@ -26,23 +26,23 @@ YtDlpUpdateDialog::YtDlpUpdateDialog(int closeAfterMs, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    statusLabel->setWordWrap(true);
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->setTextVisible(true);
-    button->setMinimumSize(120, 40);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    m_statusLabel->setWordWrap(true);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(true);
+    m_button->setMinimumSize(120, 40);
+    m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 18);
     layout->setSpacing(12);
-    layout->addWidget(titleLabel);
-    layout->addWidget(statusLabel);
-    layout->addWidget(progressBar);
+    layout->addWidget(m_titleLabel);
+    layout->addWidget(m_statusLabel);
+    layout->addWidget(m_progressBar);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    buttonRow->addWidget(button);
+    buttonRow->addWidget(m_button);
     layout->addLayout(buttonRow);
 
     setStyleSheet(QStringLiteral(
@@ -57,8 +57,8 @@ YtDlpUpdateDialog::YtDlpUpdateDialog(int closeAfterMs, QWidget *parent)
         "QPushButton:disabled { background: #c7c9d9; }"
         "QPushButton:focus { outline: none; border: none; }"));
 
-    connect(button, &QPushButton::clicked, this, [this] {
-        if (finished)
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (m_finished)
             accept();
         else
             reject();
@@ -69,8 +69,8 @@ void YtDlpUpdateDialog::reject()
 {
     // Escape and the title bar's close button land here too; only a running update
     // needs to be told to stop.
-    if (!finished) {
-        finished = true;
+    if (!m_finished) {
+        m_finished = true;
         Q_EMIT cancelRequested();
     }
     QDialog::reject();
@@ -79,13 +79,13 @@ void YtDlpUpdateDialog::reject()
 void YtDlpUpdateDialog::setProgress(int percent)
 {
     const int value = percent < 1 ? 0 : qMin(percent, 100);
-    progressBar->setValue(value);
-    statusLabel->setText(tr("Downloading update... %1%").arg(value));
+    m_progressBar->setValue(value);
+    m_statusLabel->setText(tr("Downloading update... %1%").arg(value));
 }
 
 void YtDlpUpdateDialog::onFinished(const QString &)
 {
-    progressBar->setValue(100);
+    m_progressBar->setValue(100);
     showOutcome(tr("The program has been updated to the latest version."));
     QTimer::singleShot(m_closeDelayMs, this, [this] { accept(); });
 }
@@ -101,8 +101,8 @@ void YtDlpUpdateDialog::onFailed(const QString &error)
 
 void YtDlpUpdateDialog::showOutcome(const QString &status)
 {
-    finished = true;
-    statusLabel->setText(status);
-    button->setEnabled(true);
-    button->setText(tr("Close"));
+    m_finished = true;
+    m_statusLabel->setText(status);
+    m_button->setEnabled(true);
+    m_button->setText(tr("Close"));
 }

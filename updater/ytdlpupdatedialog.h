@@ -34,10 +34,10 @@ Q_SIGNALS:
 private:
     void showOutcome(const QString &status);
 
-    QLabel *titleLabel;
-    QLabel *statusLabel;
-    QProgressBar *progressBar;
-    QPushButton *button;
-    bool finished = false;
+    QLabel *m_titleLabel;
+    QLabel *m_statusLabel;
+    QProgressBar *m_progressBar;
+    QPushButton *m_button;
+    bool m_finished = false;
     const int m_closeDelayMs;
 };

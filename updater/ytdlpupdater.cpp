@@ -16,6 +16,7 @@
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -30,6 +31,8 @@
 #include <QtConcurrent>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcYtDlpUpdater, "sonorift.ytdlpupdater")
 
 const QString kNoVersion = QStringLiteral("0000.00.00");
 const int kAttempts = 3;
@@ -133,59 +136,61 @@ YtDlpUpdater::YtDlpUpdater(QObject *parent)
 YtDlpUpdater::YtDlpUpdater(const Timing &givenTiming, QObject *parent)
     : QObject(parent)
     , m_timing(givenTiming)
-    , network(new QNetworkAccessManager(this))
-    , cancelFlag(std::make_shared<std::atomic_bool>(false))
-    , progressRelay(std::make_shared<ProgressRelay>())
+    , m_network(new QNetworkAccessManager(this))
+    , m_cancelFlag(std::make_shared<std::atomic_bool>(false))
+    , m_progressRelay(std::make_shared<ProgressRelay>())
 {
-    progressRelay->updater = this;
+    m_progressRelay->updater = this;
 }
 
 YtDlpUpdater::~YtDlpUpdater()
 {
-    cancelFlag->store(true);
-    QMutexLocker lock(&progressRelay->mutex);
-    progressRelay->updater = nullptr;
+    m_cancelFlag->store(true);
+    QMutexLocker lock(&m_progressRelay->mutex);
+    m_progressRelay->updater = nullptr;
 }
 
 void YtDlpUpdater::checkForUpdates(const QString &target, const QString &hint)
 {
-    targetPath = target;
-    probePathHint = hint;
-    localVersion.clear();
-    serverVersion.clear();
-    serverSha256.clear();
-    versionProbePath.clear();
-    cancelPending = false;
-    cancelFlag->store(false);
+    m_targetPath = target;
+    m_probePathHint = hint;
+    m_localVersion.clear();
+    m_serverVersion.clear();
+    m_serverSha256.clear();
+    m_versionProbePath.clear();
+    m_cancelPending = false;
+    m_cancelFlag->store(false);
 
     resumePendingUpdate();
 }
 
 void YtDlpUpdater::startCheck()
 {
-    const bool useTarget = QFileInfo::exists(targetPath) || probePathHint.isEmpty() ||
-                           !QFileInfo::exists(probePathHint);
-    versionProbePath = useTarget ? targetPath : probePathHint;
+    const bool useTarget = QFileInfo::exists(m_targetPath) || m_probePathHint.isEmpty() ||
+                           !QFileInfo::exists(m_probePathHint);
+    m_versionProbePath = useTarget ? m_targetPath : m_probePathHint;
 
-    qInfo().noquote() << "[YtDlpUpdater] Update target:" << targetPath;
-    qInfo().noquote() << "[YtDlpUpdater] Version probe:" << versionProbePath;
-    qInfo().noquote() << "[YtDlpUpdater] 开始检查更新，本地路径:" << versionProbePath;
-    if (AppConfig::updatePublicKey().isEmpty() && !unauthenticatedLogged) {
-        unauthenticatedLogged = true;
-        qWarning().noquote() << "[YtDlpUpdater] Update replies are not authenticated: this build "
-                                "has no update public key";
+    qCInfo(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] Update target:" << m_targetPath;
+    qCInfo(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] Version probe:" << m_versionProbePath;
+    qCInfo(lcYtDlpUpdater).noquote()
+        << "[YtDlpUpdater] 开始检查更新，本地路径:" << m_versionProbePath;
+    if (AppConfig::updatePublicKey().isEmpty() && !m_unauthenticatedLogged) {
+        m_unauthenticatedLogged = true;
+        qCWarning(lcYtDlpUpdater).noquote()
+            << "[YtDlpUpdater] Update replies are not authenticated: this build "
+               "has no update public key";
     }
     probeLocalVersion();
 }
 
 void YtDlpUpdater::resumePendingUpdate()
 {
-    const QString newPath = targetPath + QStringLiteral(".new");
+    const QString newPath = m_targetPath + QStringLiteral(".new");
     if (!QFileInfo::exists(newPath)) {
         startCheck();
         return;
     }
-    qInfo().noquote() << "[YtDlpUpdater] 发现上次未完成的更新，尝试替换...";
+    qCInfo(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] 发现上次未完成的更新，尝试替换...";
 
     // The next start must never run a file that did not pass: only the exact file that was
     // accepted (same checksum) is swapped in, and it must still answer with its version.
@@ -208,10 +213,11 @@ void YtDlpUpdater::resumePendingUpdate()
 // An empty version discards the pending file.
 void YtDlpUpdater::applyPendingUpdate(const QString &version, const QString &expectedVersion)
 {
-    const QString newPath = targetPath + QStringLiteral(".new");
-    const QString bakPath = targetPath + QStringLiteral(".bak");
+    const QString newPath = m_targetPath + QStringLiteral(".new");
+    const QString bakPath = m_targetPath + QStringLiteral(".bak");
     if (version.isEmpty() || compareVersions(version, expectedVersion) < 0) {
-        qWarning().noquote() << "[YtDlpUpdater] Discarding unverified pending update:" << newPath;
+        qCWarning(lcYtDlpUpdater).noquote()
+            << "[YtDlpUpdater] Discarding unverified pending update:" << newPath;
         QFile::remove(newPath);
         clearPending();
         return;
@@ -219,31 +225,32 @@ void YtDlpUpdater::applyPendingUpdate(const QString &version, const QString &exp
 
     if (QFileInfo::exists(bakPath))
         QFile::remove(bakPath);
-    if (QFileInfo::exists(targetPath) && !QFile::rename(targetPath, bakPath))
+    if (QFileInfo::exists(m_targetPath) && !QFile::rename(m_targetPath, bakPath))
         return;
-    if (QFile::rename(newPath, targetPath)) {
+    if (QFile::rename(newPath, m_targetPath)) {
         QFile::remove(bakPath);
         clearPending();
-        qInfo().noquote() << "[YtDlpUpdater] 上次未完成的更新已应用";
+        qCInfo(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] 上次未完成的更新已应用";
     } else if (QFileInfo::exists(bakPath)) {
-        QFile::rename(bakPath, targetPath);
+        QFile::rename(bakPath, m_targetPath);
     }
 }
 
 void YtDlpUpdater::probeLocalVersion()
 {
-    if (!QFileInfo::exists(versionProbePath)) {
-        qInfo().noquote() << "[YtDlpUpdater] 本地 yt-dlp 不存在，直接拉取";
-        localVersion = kNoVersion;
+    if (!QFileInfo::exists(m_versionProbePath)) {
+        qCInfo(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] 本地 yt-dlp 不存在，直接拉取";
+        m_localVersion = kNoVersion;
         requestServerVersion(1);
         return;
     }
 
-    probeVersion(versionProbePath, [this](const QString &version, const QString &error) {
+    probeVersion(m_versionProbePath, [this](const QString &version, const QString &error) {
         if (version.isEmpty())
-            qWarning().noquote() << "[YtDlpUpdater] Local yt-dlp gave no version:" << error;
-        localVersion = version.isEmpty() ? kNoVersion : version;
-        qInfo().noquote() << "[YtDlpUpdater] 本地版本:" << localVersion;
+            qCWarning(lcYtDlpUpdater).noquote()
+                << "[YtDlpUpdater] Local yt-dlp gave no version:" << error;
+        m_localVersion = version.isEmpty() ? kNoVersion : version;
+        qCInfo(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] 本地版本:" << m_localVersion;
         requestServerVersion(1);
     });
 }
@@ -285,12 +292,13 @@ void YtDlpUpdater::probeVersion(const QString &path, const ProbeDone &done)
 
 void YtDlpUpdater::requestServerVersion(int attempt)
 {
-    qInfo().noquote() << QStringLiteral("[YtDlpUpdater] 请求服务器版本（第 %1/%2 次）...")
-                             .arg(attempt)
-                             .arg(kAttempts);
+    qCInfo(lcYtDlpUpdater).noquote()
+        << QStringLiteral("[YtDlpUpdater] 请求服务器版本（第 %1/%2 次）...")
+               .arg(attempt)
+               .arg(kAttempts);
     const QUrl url(buildSignedUrl(AppConfig::updateCheckUrl()));
     QNetworkReply *reply =
-        NetworkRequests::get(network, makeRequest(url), m_timing.attemptTimeoutMs);
+        NetworkRequests::get(m_network, makeRequest(url), m_timing.attemptTimeoutMs);
     connect(reply, &QNetworkReply::finished, this, [this, reply, attempt] {
         reply->deleteLater();
         onServerReply(reply, attempt);
@@ -301,9 +309,9 @@ void YtDlpUpdater::onServerReply(QNetworkReply *reply, int attempt)
 {
     if (reply->error() != QNetworkReply::NoError) {
         const QString errorText = reply->errorString();
-        qWarning().noquote() << "[YtDlpUpdater] 网络错误:" << errorText;
+        qCWarning(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] 网络错误:" << errorText;
         if (attempt >= kAttempts) {
-            emit updateFailed(tr("Network error: ") + errorText);
+            Q_EMIT updateFailed(tr("Network error: ") + errorText);
             return;
         }
         QTimer::singleShot(m_timing.retryPauseMs, this,
@@ -312,53 +320,54 @@ void YtDlpUpdater::onServerReply(QNetworkReply *reply, int attempt)
     }
 
     CheckInputs inputs;
-    inputs.localVersion = localVersion;
+    inputs.localVersion = m_localVersion;
     inputs.publicKey = AppConfig::updatePublicKey();
     {
         const QSettings store = settings();
         inputs.invalidVersion = store.value(invalidVersionKey()).toString();
         inputs.invalidMd5 = store.value(invalidMd5Key()).toString();
     }
-    const QString probed = versionProbePath;
+    const QString probed = m_versionProbePath;
     inputs.localMd5 = [probed] { return fileMd5Hex(probed); };
     const CheckReply decision = evaluateCheckReply(reply->readAll(), inputs);
 
     switch (decision.action) {
     case CheckReply::Action::ServerError:
-        emit updateFailed(decision.error);
+        Q_EMIT updateFailed(decision.error);
         return;
     case CheckReply::Action::Refused:
-        qWarning().noquote() << "[YtDlpUpdater] Update reply refused:" << decision.why;
-        emit upToDate(localVersion);
+        qCWarning(lcYtDlpUpdater).noquote()
+            << "[YtDlpUpdater] Update reply refused:" << decision.why;
+        Q_EMIT upToDate(m_localVersion);
         return;
     case CheckReply::Action::KnownInvalid:
-        qWarning().noquote() << "[YtDlpUpdater] Skipping known invalid package:" << decision.version
-                             << decision.md5;
-        emit upToDate(localVersion);
+        qCWarning(lcYtDlpUpdater).noquote()
+            << "[YtDlpUpdater] Skipping known invalid package:" << decision.version << decision.md5;
+        Q_EMIT upToDate(m_localVersion);
         return;
     case CheckReply::Action::SameAsLocal:
-        qWarning().noquote()
+        qCWarning(lcYtDlpUpdater).noquote()
             << "[YtDlpUpdater] Server version is newer but package MD5 matches local file:"
-            << "server" << decision.version << "local" << localVersion << "md5" << decision.md5;
+            << "server" << decision.version << "local" << m_localVersion << "md5" << decision.md5;
         rememberInvalidPackage(decision.version, decision.md5);
-        emit upToDate(localVersion);
+        Q_EMIT upToDate(m_localVersion);
         return;
     case CheckReply::Action::Install:
     case CheckReply::Action::UpToDate:
         break;
     }
 
-    serverVersion = decision.version;
-    serverSha256 = decision.sha256;
-    qInfo().noquote() << "[YtDlpUpdater] 服务器版本:" << serverVersion;
-    qInfo().noquote() << "[YtDlpUpdater] 本地版本:  " << localVersion;
+    m_serverVersion = decision.version;
+    m_serverSha256 = decision.sha256;
+    qCInfo(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] 服务器版本:" << m_serverVersion;
+    qCInfo(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] 本地版本:  " << m_localVersion;
     if (decision.action == CheckReply::Action::Install) {
-        qInfo().noquote() << "[YtDlpUpdater] 发现新版本，开始下载...";
-        emit updateStarted(serverVersion);
+        qCInfo(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] 发现新版本，开始下载...";
+        Q_EMIT updateStarted(m_serverVersion);
         downloadUpdateWithWinInet(decision.downloadUrl, decision.md5);
     } else {
-        qInfo().noquote() << "[YtDlpUpdater] 已是最新版本";
-        emit upToDate(localVersion);
+        qCInfo(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] 已是最新版本";
+        Q_EMIT upToDate(m_localVersion);
     }
 }
 
@@ -425,25 +434,25 @@ YtDlpUpdater::CheckReply YtDlpUpdater::evaluateCheckReply(const QByteArray &body
 
 void YtDlpUpdater::downloadUpdateWithWinInet(const QString &downloadUrl, const QString &md5)
 {
-    const QString newPath = targetPath + QStringLiteral(".new");
-    cancelPending = false;
-    cancelFlag->store(false);
+    const QString newPath = m_targetPath + QStringLiteral(".new");
+    m_cancelPending = false;
+    m_cancelFlag->store(false);
 
     auto *watcher = new QFutureWatcher<WinInetDownloadResult>(this);
     connect(watcher, &QFutureWatcher<WinInetDownloadResult>::finished, this,
             [this, watcher, downloadUrl, md5, newPath] {
                 const WinInetDownloadResult result = watcher->result();
                 watcher->deleteLater();
-                cancelPending = false;
+                m_cancelPending = false;
                 if (result.canceled) {
-                    emit updateFailed(tr("Update canceled"));
+                    Q_EMIT updateFailed(tr("Update canceled"));
                     return;
                 }
                 // Fetching it again would only take as much once more.
                 if (UpdateDownloader::endedTooLarge(result)) {
-                    qWarning().noquote()
+                    qCWarning(lcYtDlpUpdater).noquote()
                         << "[YtDlpUpdater] Update package refused:" << result.errorMessage;
-                    emit updateFailed(tr("Update package is too large"));
+                    Q_EMIT updateFailed(tr("Update package is too large"));
                     return;
                 }
                 if (!result.success) {
@@ -452,7 +461,7 @@ void YtDlpUpdater::downloadUpdateWithWinInet(const QString &downloadUrl, const Q
                 }
                 installDownloadedData(
                     result.data, newPath, md5, [this, downloadUrl, md5](const QString &error) {
-                        qWarning().noquote()
+                        qCWarning(lcYtDlpUpdater).noquote()
                             << "[YtDlpUpdater] WinINet downloaded data could not be installed:"
                             << error;
                         if (error == tr("Downloaded update package does not match server version"))
@@ -462,14 +471,14 @@ void YtDlpUpdater::downloadUpdateWithWinInet(const QString &downloadUrl, const Q
                     });
             });
 
-    const std::shared_ptr<std::atomic_bool> flag = cancelFlag;
-    const std::shared_ptr<ProgressRelay> relay = progressRelay;
+    const std::shared_ptr<std::atomic_bool> flag = m_cancelFlag;
+    const std::shared_ptr<ProgressRelay> relay = m_progressRelay;
     const UpdateDownloader::Limits limits = m_timing.download;
     const QString caFile = m_timing.downloadCaFile;
     const auto progress = [relay](int percent) {
         QMutexLocker lock(&relay->mutex);
         if (relay->updater)
-            emit relay->updater->updateProgress(percent);
+            Q_EMIT relay->updater->updateProgress(percent);
     };
     watcher->setFuture(QtConcurrent::run(
         QThreadPool::globalInstance(), [downloadUrl, limits, caFile, flag, progress] {
@@ -480,15 +489,15 @@ void YtDlpUpdater::downloadUpdateWithWinInet(const QString &downloadUrl, const Q
 void YtDlpUpdater::downloadWithNetworkManager(const QString &downloadUrl, const QString &md5,
                                               const QString &reason)
 {
-    const QString newPath = targetPath + QStringLiteral(".new");
+    const QString newPath = m_targetPath + QStringLiteral(".new");
     if (!reason.isEmpty())
-        qWarning().noquote()
+        qCWarning(lcYtDlpUpdater).noquote()
             << "[YtDlpUpdater] WinINet failed, falling back to QNetworkAccessManager:" << reason;
 
     QNetworkReply *reply =
-        NetworkRequests::get(network, makeRequest(QUrl(downloadUrl)), m_timing.fallbackTotalMs);
-    currentReply = reply;
-    cancelPending = false;
+        NetworkRequests::get(m_network, makeRequest(QUrl(downloadUrl)), m_timing.fallbackTotalMs);
+    m_currentReply = reply;
+    m_cancelPending = false;
 
     auto *stallTimer = new QTimer(reply);
     stallTimer->setSingleShot(true);
@@ -515,35 +524,36 @@ void YtDlpUpdater::downloadWithNetworkManager(const QString &downloadUrl, const 
                     stallTimer->start(m_timing.fallbackStallMs);
                 }
                 if (total > 0)
-                    emit updateProgress(int(received * 100 / total));
+                    Q_EMIT updateProgress(int(received * 100 / total));
             });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, stallTimer, maxBytes, md5, newPath] {
                 stallTimer->stop();
-                if (currentReply == reply)
-                    currentReply = nullptr;
+                if (m_currentReply == reply)
+                    m_currentReply = nullptr;
                 reply->deleteLater();
                 const bool tooLarge =
                     reply->property("tooLarge").toBool() || reply->bytesAvailable() > maxBytes;
                 if (reply->error() != QNetworkReply::NoError || tooLarge) {
-                    const bool canceled = cancelPending;
-                    cancelPending = false;
+                    const bool canceled = m_cancelPending;
+                    m_cancelPending = false;
                     if (canceled) {
-                        emit updateFailed(tr("Update canceled"));
+                        Q_EMIT updateFailed(tr("Update canceled"));
                     } else if (tooLarge) {
-                        qWarning().noquote() << "[YtDlpUpdater] Update package refused:"
-                                             << UpdateDownloader::tooLargeMessage(maxBytes);
-                        emit updateFailed(tr("Update package is too large"));
+                        qCWarning(lcYtDlpUpdater).noquote()
+                            << "[YtDlpUpdater] Update package refused:"
+                            << UpdateDownloader::tooLargeMessage(maxBytes);
+                        Q_EMIT updateFailed(tr("Update package is too large"));
                     } else if (reply->property("stalled").toBool()) {
                         Q_EMIT updateFailed(tr("Download stalled"));
                     } else if (NetworkRequests::timedOut(reply)) {
                         Q_EMIT updateFailed(tr("Download timed out"));
                     } else {
-                        emit updateFailed(tr("Download error: ") + reply->errorString());
+                        Q_EMIT updateFailed(tr("Download error: ") + reply->errorString());
                     }
                     return;
                 }
-                cancelPending = false;
+                m_cancelPending = false;
                 installDownloadedData(reply->readAll(), newPath, md5,
                                       [this](const QString &error) { Q_EMIT updateFailed(error); });
             });
@@ -561,16 +571,17 @@ void YtDlpUpdater::installDownloadedData(const QByteArray &data, const QString &
     // Nothing is written, let alone run, unless it matches the signed check reply.
     const QString actual = md5Hex(data);
     if (md5.isEmpty() || actual.compare(md5, Qt::CaseInsensitive) != 0) {
-        qWarning().noquote() << "[YtDlpUpdater] MD5 mismatch, expected:" << md5
-                             << "actual:" << actual;
+        qCWarning(lcYtDlpUpdater).noquote()
+            << "[YtDlpUpdater] MD5 mismatch, expected:" << md5 << "actual:" << actual;
         failed(tr("MD5 checksum mismatch"));
         return;
     }
-    if (!serverSha256.isEmpty()) {
+    if (!m_serverSha256.isEmpty()) {
         const QString actualSha256 = sha256Hex(data);
-        if (actualSha256.compare(serverSha256, Qt::CaseInsensitive) != 0) {
-            qWarning().noquote() << "[YtDlpUpdater] SHA-256 mismatch, expected:" << serverSha256
-                                 << "actual:" << actualSha256;
+        if (actualSha256.compare(m_serverSha256, Qt::CaseInsensitive) != 0) {
+            qCWarning(lcYtDlpUpdater).noquote()
+                << "[YtDlpUpdater] SHA-256 mismatch, expected:" << m_serverSha256
+                << "actual:" << actualSha256;
             failed(tr("SHA-256 checksum mismatch"));
             return;
         }
@@ -605,7 +616,8 @@ void YtDlpUpdater::installDownloadedData(const QByteArray &data, const QString &
         return;
     }
 #endif
-    qInfo().noquote() << "[YtDlpUpdater] Download complete, size:" << data.size() << "bytes";
+    qCInfo(lcYtDlpUpdater).noquote()
+        << "[YtDlpUpdater] Download complete, size:" << data.size() << "bytes";
 
     probeVersion(newPath,
                  [this, newPath, md5, actual, failed](const QString &version, const QString &) {
@@ -617,9 +629,9 @@ void YtDlpUpdater::installProbedData(const QString &version, const QString &newP
                                      const QString &md5, const QString &actualMd5,
                                      const std::function<void(const QString &error)> &failed)
 {
-    if (serverVersion.isEmpty() ||
-        (!version.isEmpty() && compareVersions(version, serverVersion) >= 0)) {
-        forgetInvalidPackage(serverVersion, md5);
+    if (m_serverVersion.isEmpty() ||
+        (!version.isEmpty() && compareVersions(version, m_serverVersion) >= 0)) {
+        forgetInvalidPackage(m_serverVersion, md5);
         QSettings store = settings();
         store.setValue(pendingMd5Key(), actualMd5);
         store.setValue(pendingVersionKey(), version);
@@ -628,41 +640,42 @@ void YtDlpUpdater::installProbedData(const QString &version, const QString &newP
         return;
     }
 
-    qWarning().noquote() << "[YtDlpUpdater] Downloaded package version mismatch:"
-                         << "server" << serverVersion << "downloaded" << version;
-    rememberInvalidPackage(serverVersion, md5);
+    qCWarning(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] Downloaded package version mismatch:"
+                                        << "server" << m_serverVersion << "downloaded" << version;
+    rememberInvalidPackage(m_serverVersion, md5);
     QFile::remove(newPath);
     failed(tr("Downloaded update package does not match server version"));
 }
 
 void YtDlpUpdater::replaceExecutable(const QString &newPath)
 {
-    const QString bakPath = targetPath + QStringLiteral(".bak");
+    const QString bakPath = m_targetPath + QStringLiteral(".bak");
     if (QFileInfo::exists(bakPath))
         QFile::remove(bakPath);
-    if (QFileInfo::exists(targetPath) && !QFile::rename(targetPath, bakPath)) {
-        qWarning().noquote() << "[YtDlpUpdater] 旧文件被占用，将在下次启动时替换";
-        emit updateFailed(tr("File in use, will apply on next launch"));
+    if (QFileInfo::exists(m_targetPath) && !QFile::rename(m_targetPath, bakPath)) {
+        qCWarning(lcYtDlpUpdater).noquote() << "[YtDlpUpdater] 旧文件被占用，将在下次启动时替换";
+        Q_EMIT updateFailed(tr("File in use, will apply on next launch"));
         return;
     }
-    if (QFile::rename(newPath, targetPath)) {
+    if (QFile::rename(newPath, m_targetPath)) {
         QFile::remove(bakPath);
         clearPending();
-        qInfo().noquote() << "[YtDlpUpdater] ✅ yt-dlp 更新完成 ->" << serverVersion;
-        emit updateFinished(serverVersion);
+        qCInfo(lcYtDlpUpdater).noquote()
+            << "[YtDlpUpdater] ✅ yt-dlp 更新完成 ->" << m_serverVersion;
+        Q_EMIT updateFinished(m_serverVersion);
         return;
     }
     if (QFileInfo::exists(bakPath))
-        QFile::rename(bakPath, targetPath);
-    emit updateFailed(tr("Cannot replace exe"));
+        QFile::rename(bakPath, m_targetPath);
+    Q_EMIT updateFailed(tr("Cannot replace exe"));
 }
 
 void YtDlpUpdater::cancelUpdate()
 {
-    cancelPending = true;
-    cancelFlag->store(true);
-    if (currentReply && !currentReply->isFinished())
-        currentReply->abort();
+    m_cancelPending = true;
+    m_cancelFlag->store(true);
+    if (m_currentReply && !m_currentReply->isFinished())
+        m_currentReply->abort();
 }
 
 bool YtDlpUpdater::isKnownInvalidPackage(const QString &version, const QString &md5)

@@ -79,14 +79,14 @@ public:
     // The decision on a check reply's body; touches no file, setting or network.
     static CheckReply evaluateCheckReply(const QByteArray &body, const CheckInputs &inputs);
 
-signals:
+Q_SIGNALS:
     void upToDate(const QString &version);
     void updateStarted(const QString &newVersion);
     void updateProgress(int percent);
     void updateFinished(const QString &newVersion);
     void updateFailed(const QString &errorMsg);
 
-public slots:
+public Q_SLOTS:
     void cancelUpdate();
 
 private:
@@ -115,16 +115,16 @@ private:
     void replaceExecutable(const QString &newPath);
 
     const Timing m_timing;
-    QNetworkAccessManager *network;
-    QString targetPath;
-    QString probePathHint;
-    QString versionProbePath;
-    QString localVersion;
-    QString serverVersion;
-    QString serverSha256;
-    bool unauthenticatedLogged = false;
-    QPointer<QNetworkReply> currentReply;
-    std::shared_ptr<std::atomic_bool> cancelFlag;
-    bool cancelPending = false;
-    std::shared_ptr<ProgressRelay> progressRelay;
+    QNetworkAccessManager *m_network;
+    QString m_targetPath;
+    QString m_probePathHint;
+    QString m_versionProbePath;
+    QString m_localVersion;
+    QString m_serverVersion;
+    QString m_serverSha256;
+    bool m_unauthenticatedLogged = false;
+    QPointer<QNetworkReply> m_currentReply;
+    std::shared_ptr<std::atomic_bool> m_cancelFlag;
+    bool m_cancelPending = false;
+    std::shared_ptr<ProgressRelay> m_progressRelay;
 };

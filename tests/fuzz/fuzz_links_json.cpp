@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::fail("cannot write the catalogue file");
     file.close();
 
-    static const QStringList locales = {
-        QStringLiteral("en_US"), QStringLiteral("zh_TW"), QStringLiteral("zh_HK"),
-        QStringLiteral("zh_CN"), QStringLiteral("fr_CA"), QStringLiteral("pt"),
-        QStringLiteral("x"),     QString()};
+    static const QStringList locales = {QStringLiteral("en_US"), QStringLiteral("zh_TW"),
+                                        QStringLiteral("zh_HK"), QStringLiteral("zh_CN"),
+                                        QStringLiteral("fr_CA"), QStringLiteral("pt"),
+                                        QStringLiteral("x"),     QString()};
     const LinkManager links(cataloguePath, locales.at(size % locales.size()));
 
     const QStringList languages = links.languages();
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Read as text, as the loader does: carriage returns are dropped.
     const QJsonObject root = QJsonDocument::fromJson(QByteArray(input).replace('\r', "")).object();
-    const QStringList asked = languages.mid(0, 8) + QStringList{links.fallback(), QStringLiteral("xx")};
+    const QStringList asked =
+        languages.mid(0, 8) + QStringList{links.fallback(), QStringLiteral("xx")};
     for (auto category = root.begin(); category != root.end(); ++category) {
         const QJsonObject keys = category.value().toObject();
         for (auto key = keys.begin(); key != keys.end(); ++key) {

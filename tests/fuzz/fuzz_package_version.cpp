@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(version == version.trimmed());
         FUZZ_CHECK(output.contains(version.toLatin1()));
         QString again;
-        FUZZ_CHECK(PackageCatalog::parseVersionOutput(version.toLatin1(), &again) && again == version);
+        FUZZ_CHECK(PackageCatalog::parseVersionOutput(version.toLatin1(), &again) &&
+                   again == version);
     } else {
         FUZZ_CHECK(version == QLatin1String("untouched"));
     }

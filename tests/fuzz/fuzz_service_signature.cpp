@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // An address the application signs now is accepted by the service now.
     if (nowGiven && now >= 0 && now < 1000000000000000000) {
-        const QString url = buildSignedUrl(QStringLiteral("https://example.invalid/api"), kKey, now);
+        const QString url =
+            buildSignedUrl(QStringLiteral("https://example.invalid/api"), kKey, now);
         const QUrlQuery query(QUrl(url).query());
         const QByteArray signedTs = query.queryItemValue(QStringLiteral("ts")).toLatin1();
         const QByteArray signedSig = query.queryItemValue(QStringLiteral("sig")).toLatin1();

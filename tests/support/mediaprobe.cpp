@@ -27,12 +27,12 @@ MediaProbe::MediaProbe(const QString &path)
                    QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"),
                    path});
     if (ffprobe.waitForFinished(20000) && ffprobe.exitCode() == 0)
-        root = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+        m_root = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
 }
 
 QJsonObject MediaProbe::audioStream() const
 {
-    const QJsonArray streams = root.value(QStringLiteral("streams")).toArray();
+    const QJsonArray streams = m_root.value(QStringLiteral("streams")).toArray();
     for (const QJsonValue &stream : streams) {
         if (stream.toObject().value(QStringLiteral("codec_type")).toString() ==
             QStringLiteral("audio"))
@@ -43,7 +43,7 @@ QJsonObject MediaProbe::audioStream() const
 
 bool MediaProbe::hasAttachedPicture() const
 {
-    const QJsonArray streams = root.value(QStringLiteral("streams")).toArray();
+    const QJsonArray streams = m_root.value(QStringLiteral("streams")).toArray();
     for (const QJsonValue &stream : streams) {
         const QJsonObject object = stream.toObject();
         if (object.value(QStringLiteral("disposition"))
@@ -58,7 +58,7 @@ bool MediaProbe::hasAttachedPicture() const
 QString MediaProbe::tag(const QString &name) const
 {
     const QString fromFormat = findTag(
-        root.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject(),
+        m_root.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject(),
         name);
     if (!fromFormat.isEmpty())
         return fromFormat;
@@ -67,7 +67,7 @@ QString MediaProbe::tag(const QString &name) const
 
 double MediaProbe::durationSeconds() const
 {
-    return root.value(QStringLiteral("format"))
+    return m_root.value(QStringLiteral("format"))
         .toObject()
         .value(QStringLiteral("duration"))
         .toString()

@@ -9,8 +9,8 @@ class MediaProbe
 public:
     explicit MediaProbe(const QString &path);
 
-    bool isValid() const { return !root.isEmpty(); }
-    const QJsonObject &json() const { return root; } // ffprobe's streams and format
+    bool isValid() const { return !m_root.isEmpty(); }
+    const QJsonObject &json() const { return m_root; } // ffprobe's streams and format
     QJsonObject audioStream() const;
     bool hasAttachedPicture() const;
     // Tags of the container and of the audio stream, keys compared without case.
@@ -23,5 +23,5 @@ public:
     static bool writeSilentWav(const QString &path, int seconds);
 
 private:
-    QJsonObject root;
+    QJsonObject m_root;
 };

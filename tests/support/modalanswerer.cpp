@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int PollIntervalMs = 20;
+constexpr int kPollIntervalMs = 20;
 
 QString describeForFailure(const QWidget *modal)
 {
@@ -26,7 +26,7 @@ ModalAnswerer::ModalAnswerer(QObject *parent)
     , m_timer(new QTimer(this))
 {
     connect(m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
-    m_timer->start(PollIntervalMs);
+    m_timer->start(kPollIntervalMs);
 }
 
 void ModalAnswerer::answer(Action action)

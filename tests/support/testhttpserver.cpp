@@ -15,8 +15,8 @@
 namespace {
 
 // Large bodies go out in slices so the socket buffer stays small and the loop stays live.
-constexpr qint64 WriteSlice = 256 * 1024;
-constexpr qint64 WriteHighWater = 1024 * 1024;
+constexpr qint64 kWriteSlice = 256 * 1024;
+constexpr qint64 kWriteHighWater = 1024 * 1024;
 
 bool hasHeader(const TestHttpServer::HeaderList &headers, const QByteArray &name)
 {
@@ -406,7 +406,7 @@ void TestHttpServer::dispatch(QTcpSocket *socket)
     m_requests.append(request);
 
     const QPointer<TestHttpServer> self(this);
-    emit requestReceived(request);
+    Q_EMIT requestReceived(request);
     if (!self)
         return;
     const Handler handler = handlerFor(request.method, request.path);
@@ -513,8 +513,8 @@ void TestHttpServer::writeMore(QTcpSocket *socket)
     Connection &connection = *found->second;
     if (connection.phase != Connection::Phase::Sending || connection.dripTimer)
         return;
-    while (connection.position < connection.end && socket->bytesToWrite() < WriteHighWater) {
-        const qint64 size = qMin(WriteSlice, connection.end - connection.position);
+    while (connection.position < connection.end && socket->bytesToWrite() < kWriteHighWater) {
+        const qint64 size = qMin(kWriteSlice, connection.end - connection.position);
         writeBody(socket, connection, size);
     }
     if (connection.position >= connection.end)

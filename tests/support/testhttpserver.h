@@ -112,7 +112,7 @@ public:
     // Body bytes (padding included) handed to the sockets so far, over every answer.
     qint64 bodyBytesSent() const;
 
-signals:
+Q_SIGNALS:
     void requestReceived(const TestHttpServer::Request &request);
 
 private:
