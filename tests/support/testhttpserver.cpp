@@ -193,9 +193,9 @@ TestHttpServer::TestHttpServer(QObject *parent)
     connect(peek, &QTimer::timeout, this, [this] {
         QList<QTcpSocket *> gone;
         for (const auto &[socket, connection] : m_connections) {
-            char byte = 0;
+            char peeked = 0;
             const int got =
-                ::recv(static_cast<SOCKET>(socket->socketDescriptor()), &byte, 1, MSG_PEEK);
+                ::recv(static_cast<SOCKET>(socket->socketDescriptor()), &peeked, 1, MSG_PEEK);
             if (got == 0 || (got < 0 && WSAGetLastError() != WSAEWOULDBLOCK))
                 gone << socket;
         }
