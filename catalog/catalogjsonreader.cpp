@@ -302,19 +302,11 @@ template <typename Member> bool CatalogJsonReader::object(bool &hasKeys, Member 
             return false;
         ++m_p;
         skipSpace();
-        if (!member(key))
+        bool more = false;
+        if (!member(key) || !next('}', more))
             return false;
-        skipSpace();
-        if (at(',')) {
-            ++m_p;
-            skipSpace();
-            continue;
-        }
-        if (!at('}'))
-            return false;
-        ++m_p;
-        --m_depth;
-        return true;
+        if (!more)
+            return true;
     }
 }
 
@@ -330,20 +322,26 @@ template <typename Element> bool CatalogJsonReader::array(Element &&element)
         return true;
     }
     for (int index = 0;; ++index) {
-        if (!element(index))
+        bool more = false;
+        if (!element(index) || !next(']', more))
             return false;
-        skipSpace();
-        if (at(',')) {
-            ++m_p;
-            skipSpace();
-            continue;
-        }
-        if (!at(']'))
-            return false;
-        ++m_p;
-        --m_depth;
-        return true;
+        if (!more)
+            return true;
     }
+}
+
+bool CatalogJsonReader::next(char close, bool &more)
+{
+    skipSpace();
+    more = at(',');
+    if (!more && !at(close))
+        return false;
+    ++m_p;
+    if (more)
+        skipSpace();
+    else
+        --m_depth;
+    return true;
 }
 
 bool CatalogJsonReader::skipValue()

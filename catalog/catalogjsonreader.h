@@ -47,6 +47,9 @@ private:
 
     template <typename Member> bool object(bool &hasKeys, Member &&member);
     template <typename Element> bool array(Element &&element);
+    // After a member or an element: ',' leaves `more` set, `close` ends the container;
+    // anything else fails.
+    bool next(char close, bool &more);
     bool skipValue();
     bool string(Span &span);
     bool escape();

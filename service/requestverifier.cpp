@@ -24,25 +24,14 @@ bool isStrictDecimal(const QByteArray &text)
     return true;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // QByteArray::fromHex skips characters it does not know, so decode by hand.
 bool decodeMac(const QByteArray &hex, unsigned char *out)
 {
     if (hex.size() != 2 * kMacBytes)
         return false;
     for (int i = 0; i < kMacBytes; ++i) {
-        const int high = hexValue(hex[2 * i]);
-        const int low = hexValue(hex[2 * i + 1]);
+        const int high = OPENSSL_hexchar2int(static_cast<unsigned char>(hex[2 * i]));
+        const int low = OPENSSL_hexchar2int(static_cast<unsigned char>(hex[2 * i + 1]));
         if (high < 0 || low < 0)
             return false;
         out[i] = static_cast<unsigned char>((high << 4) | low);
