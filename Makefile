@@ -21,20 +21,20 @@ run: build
 	$(BUILD_DIR)/app/sonorift
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	tools/ctest.sh $(BUILD_DIR) -j $(JOBS) $(CTEST_ARGS)
 
 # The core libraries and their tests alone, configured without Qt Gui and Widgets: proves
 # the core needs no display.
 test-core: deps
 	cmake -S . -B build-core -G Ninja -DSONORIFT_GUI=OFF -DSONORIFT_WERROR=ON $(CMAKE_ARGS)
 	cmake --build build-core -j $(JOBS)
-	cd build-core && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	tools/ctest.sh build-core -j $(JOBS) $(CTEST_ARGS)
 
 # The whole suite under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
 test-sanitize: deps
 	cmake -S . -B build-asan -G Ninja -DSONORIFT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_ARGS)
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	tools/ctest.sh build-asan -j $(JOBS) $(CTEST_ARGS)
 
 # The Debian package, built apart: Release, installed under /usr, without the tests.
 package: deps

@@ -1,14 +1,18 @@
 #include "support/modalanswerer.h"
+#include "support/standintools.h"
 #include "support/testhttpserver.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -83,6 +87,8 @@ private Q_SLOTS:
     void unexpectedModalIsRejected();
     void missingButtonIsReported();
     void modalLeftOpenIsReported();
+
+    void standInInstallsOverItsRunningCopy();
 
 private:
     std::unique_ptr<TestHttpServer> m_server;
@@ -553,6 +559,32 @@ void TestSupportTest::modalLeftOpenIsReported()
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     QCOMPARE(answerer.failures().size(), 1);
     QVERIFY(answerer.unexpectedTitles().isEmpty());
+}
+
+void TestSupportTest::standInInstallsOverItsRunningCopy()
+{
+    // The test before may leave its stand-in on the way out; Windows keeps a running program's
+    // file from being replaced.
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("tool.exe"));
+    QVERIFY(StandInTools::installYtDlp(target));
+    QProcess running;
+    running.start(target, {QStringLiteral("sleep")});
+    QVERIFY(running.waitForStarted(60000));
+    QVERIFY(StandInTools::installYtDlp(target));
+    running.kill();
+    QVERIFY(running.waitForFinished(60000));
+
+    // A file that is not the stand-in is replaced.
+    QFile other(target);
+    QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(other.write("not the stand-in") > 0);
+    other.close();
+    QVERIFY(StandInTools::installYtDlp(target));
+    QFile installed(target);
+    QFile program(StandInTools::program());
+    QVERIFY(installed.open(QIODevice::ReadOnly) && program.open(QIODevice::ReadOnly));
+    QVERIFY(installed.readAll() == program.readAll());
 }
 
 int main(int argc, char **argv)

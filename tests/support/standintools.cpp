@@ -12,9 +12,21 @@
 
 namespace {
 
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool copyExecutable(const QString &target)
 {
     QDir().mkpath(QFileInfo(target).absolutePath());
+    // Windows keeps a running program's file from being replaced, and a stand-in that an
+    // earlier test started may still be on its way out: the same program needs no copy.
+    const QByteArray program = contentsOf(StandInTools::program());
+    if (!program.isEmpty() && contentsOf(target) == program)
+        return QFile::setPermissions(target,
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::remove(target);
     return QFile::copy(StandInTools::program(), target) &&
            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

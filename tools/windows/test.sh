@@ -22,4 +22,4 @@ export WINEPREFIX=$SONORIFT_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 # One at a time: the tests share the prefix's registry key and AppData folder.
 # Xvfb gives Wine a display for the tests that need real windows.
-(cd "$build" && xvfb-run -a -s "-screen 0 1400x1000x24" ctest --output-on-failure -j 1 "$@")
+xvfb-run -a -s "-screen 0 1400x1000x24" "$root/tools/ctest.sh" "$build" -j 1 "$@"
