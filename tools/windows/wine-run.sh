@@ -14,4 +14,24 @@ export WINEPATH="Z:${SONORIFT_WINDOWS_QT//\//\\}\\bin;Z:${gcc_dir//\//\\};Z:\\us
 export WINEQT_FORCE_STDERR_LOGGING=1
 export WINEQT_QPA_PLATFORM=${WINEQT_QPA_PLATFORM:-${QT_QPA_PLATFORM:-offscreen}}
 export SONORIFT_TEST_PRIVATE_PROFILE=1
-exec /usr/lib/wine/wine64 "$@"
+status=0
+/usr/lib/wine/wine64 "$@" || status=$?
+# Wine now and then leaves a console host (conhost.exe) that it started for a child running
+# after the program has ended, with our output still open: ctest, reading it, would wait
+# until its time-out. Tests run one at a time in a prefix, so a console host of this prefix
+# that still holds our output is left over from this run.
+output=$(readlink "/proc/$$/fd/1" 2>/dev/null || true)
+if [[ $output == pipe:* ]]; then
+    for pid in $(pgrep -f 'conhost\.exe' || true); do
+        [ "$pid" = "$$" ] && continue
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" ||
+            continue
+        for fd in "/proc/$pid/fd/"*; do
+            if [ "$(readlink "$fd" 2>/dev/null)" = "$output" ]; then
+                kill -9 "$pid" 2>/dev/null || true
+                break
+            fi
+        done
+    done
+fi
+exit "$status"
