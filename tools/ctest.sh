@@ -13,14 +13,21 @@ if [ "$status" -ne 0 ] && [ -f "$log" ]; then
     echo
     echo "What failed, in brief (all of it above, and in $build/$log):"
     # Each failed check or sanitizer report with the lines that explain it (values, "Loc:",
-    # "failure location", the first frames), under its test's name.
-    awk '/^[0-9]+\/[0-9]+ Test: / { test = $3; shown = 0; after = 0; next }
+    # "failure location", the first frames), under its test's name; before a failed check,
+    # the last lines its test function logged.
+    awk '/^[0-9]+\/[0-9]+ Test: / { test = $3; shown = 0; after = 0; kept = 0; next }
+         /^(PASS|SKIP|XFAIL) +: / { kept = 0 }
          after > 0 && (/^   / || / : failure location/) { print; after--; next }
          { after = 0 }
+         /^(QDEBUG|QINFO|QWARN|QCRITICAL|QSYSTEM) *: / {
+             said[kept % 8] = $0; kept++; next
+         }
          !/^Command: / && /^(FAIL!|QFATAL|XPASS) |ERROR: [A-Za-z]+Sanitizer|: runtime error: / {
              if (!shown) print "== " test
-             shown = 1; print; after = 4
+             shown = 1
+             for (i = (kept > 8 ? kept - 8 : 0); i < kept; i++) print "   " said[i % 8]
+             kept = 0; print; after = 4
          }' \
-        "$log" | tail -n 40
+        "$log" | tail -n 60
 fi
 exit "$status"
