@@ -21,10 +21,10 @@ work=$(mktemp -d /tmp/sonorift-ffmpeg-check.XXXXXX)
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix goes only after wineserver has written it out and ended.
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+"$here/wine.sh" wineboot -i >/dev/null 2>&1
 # Windows paths as Qt hands them over: drive letter and forward slashes.
 win() { printf 'Z:%s' "$1"; }
-windows_ffmpeg() { /usr/lib/wine/wine64 "$exe" -hide_banner -nostdin -loglevel error "$@"; }
+windows_ffmpeg() { "$here/wine.sh" "$exe" -hide_banner -nostdin -loglevel error "$@"; }
 
 cd "$work"
 mkdir -p in out

@@ -63,7 +63,7 @@ export HOME=$work/home
 mkdir -p "$HOME/Music"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_MUSIC_DIR
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
+wine=$root/tools/windows/wine.sh
 
 # Before Wine starts at all: a Wine desktop started without a display stays without one, and
 # the program's window could not be made.

@@ -16,8 +16,8 @@ mkdir -p "$out"
 export SONORIFT_WINEPREFIX=$root/$build/wineprefix SONORIFT_WINDOWS_QT=$qt
 export WINEPREFIX=$SONORIFT_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-    /usr/lib/wine/wine64 winecfg -v win10 >/dev/null 2>&1
+    tools/windows/wine.sh wineboot --init >/dev/null 2>&1
+    tools/windows/wine.sh winecfg -v win10 >/dev/null 2>&1
 fi
 # Wine's own DirectWrite stops painting at the colour-emoji labels; FreeType draws them.
 export WINEQT_QPA_PLATFORM=windows:fontengine=freetype

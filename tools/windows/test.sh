@@ -16,8 +16,8 @@ cmake --build "$build" -j "$jobs"
 export SONORIFT_WINEPREFIX=$root/$build/wineprefix SONORIFT_WINDOWS_QT=$qt
 rm -rf "$SONORIFT_WINEPREFIX"
 export WINEPREFIX=$SONORIFT_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-/usr/lib/wine/wine64 winecfg -v win10 >/dev/null 2>&1 # a new prefix says Windows 7 otherwise
+tools/windows/wine.sh wineboot --init >/dev/null 2>&1
+tools/windows/wine.sh winecfg -v win10 >/dev/null 2>&1 # a new prefix says Windows 7 otherwise
 /usr/lib/wine/wineserver -w
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 # One at a time: the tests share the prefix's registry key and AppData folder.

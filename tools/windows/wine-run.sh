@@ -15,7 +15,7 @@ export WINEQT_FORCE_STDERR_LOGGING=1
 export WINEQT_QPA_PLATFORM=${WINEQT_QPA_PLATFORM:-${QT_QPA_PLATFORM:-offscreen}}
 export SONORIFT_TEST_PRIVATE_PROFILE=1
 status=0
-/usr/lib/wine/wine64 "$@" || status=$?
+"$(dirname "$0")/wine.sh" "$@" || status=$?
 # Wine now and then leaves a console host (conhost.exe) that it started for a child running
 # after the program has ended, with our output still open: ctest, reading it, would wait
 # until its time-out. Tests run one at a time in a prefix, so a console host of this prefix
